@@ -1,0 +1,66 @@
+#include "kit/base/format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+#include <string>
+
+namespace veltoria {
+namespace {
+
+struct FormatCase {
+    const char* pattern;
+    FormatArg arg;
+    const char* expected;
+};
+
+TEST(CFormat, MatchesPrintfForTheDirectivesTheTextsUse) {
+    const FormatCase cases[] = {
+        {"%.2f V", 3.904, "3.90 V"},
+        {"%.2f", 0.125, "0.12"}, // exact binary value 0.125 ties to even, as printf does
+        {"%.1f", -0.04, "-0.0"},
+        {"%+.0f°", 12.4, "+12°"},
+        {"%+.0f°", -7.6, "-8°"},
+        {"%lld", 1234567890123LL, "1234567890123"},
+        {"%d", -42, "-42"},
+        {"%5d|", 42, "   42|"},
+        {"%-5d|", 42, "42   |"},
+        {"%05.1f", 3.14159, "003.1"},
+        {"%02X", 10, "0A"},
+        {"%x", 255, "ff"},
+        {"%s!", "hi", "hi!"},
+        {"%.3s", "abcdef", "abc"},
+        {"%g", 0.5, "0.5"},
+        {"%.0f", 1e6, "1000000"},
+        {"%d", 3.9, "3"},
+        {"%.1f", 7, "7.0"},
+        {"%f", std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(cformat(c.pattern, c.arg), c.expected);
+    }
+}
+
+TEST(CFormat, MalformedOrUnfedDirectivesAreWrittenAsTheyStand) {
+    EXPECT_EQ(cformat("100%"), "100%");
+    EXPECT_EQ(cformat("%d and %d", 1), "1 and %d");
+    EXPECT_EQ(cformat("%q", 1), "%q");
+    EXPECT_EQ(cformat("50%% done"), "50% done");
+}
+
+TEST(CFormat, IgnoresACommaLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) {
+        GTEST_SKIP() << "no German locale installed on this machine";
+    }
+    EXPECT_EQ(cformat("%.2f V", 1000.5), "1000.50 V");
+    EXPECT_EQ(formatFixed(-2.25, 1), "-2.2");
+    EXPECT_EQ(formatInteger(1000000), "1000000");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+} // namespace
+} // namespace veltoria

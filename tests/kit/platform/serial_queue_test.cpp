@@ -1,0 +1,70 @@
+#include "kit/platform/main_thread.h"
+#include "kit/platform/serial_queue.h"
+#include "tests/support/virtual_time.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace veltoria {
+namespace {
+
+TEST(SerialQueue, RunsWorkInDueOrderOnItsOwnThread) {
+    std::vector<int> order;
+    std::promise<void> done;
+    {
+        SerialQueue queue("veltoria.test");
+        queue.post(0.03, [&] { order.push_back(3); });
+        queue.post(0.01, [&] { order.push_back(2); });
+        queue.post([&] { order.push_back(1); });
+        queue.post(0.05, [&] { done.set_value(); });
+        done.get_future().wait();
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(SerialQueue, DestructionDropsWorkThatIsNotDue) {
+    bool ran = false;
+    {
+        SerialQueue queue("veltoria.test");
+        queue.post(60.0, [&] { ran = true; });
+    }
+    EXPECT_FALSE(ran);
+}
+
+TEST(VirtualScheduler, RunsDueWorkInOrderWithTheClockAtEachDueTime) {
+    test::VirtualClock clock(10.0);
+    test::VirtualScheduler scheduler(clock);
+    std::vector<std::string> log;
+    scheduler.post(0.5, [&] { log.push_back("b@" + std::to_string(clock.now())); });
+    scheduler.post(0.2, [&] {
+        log.push_back("a@" + std::to_string(clock.now()));
+        scheduler.post(0.1, [&] { log.push_back("a2@" + std::to_string(clock.now())); });
+    });
+    scheduler.post(0.5, [&] { log.push_back("c"); });
+    scheduler.advance(0.4);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@10.200000", "a2@10.300000"}));
+    EXPECT_DOUBLE_EQ(clock.now(), 10.4);
+    scheduler.advance(1.0);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[3], "c"); // equal due times keep posting order
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+TEST(MainQueue, DrainRunsWorkPostedFromOtherThreadsAndByWorkItself) {
+    MainQueue main;
+    int count = 0;
+    std::thread([&] {
+        main.post([&] {
+            ++count;
+            main.post([&] { ++count; });
+        });
+    }).join();
+    EXPECT_EQ(main.drain(), 2u);
+    EXPECT_EQ(count, 2);
+}
+
+} // namespace
+} // namespace veltoria
