@@ -1,0 +1,132 @@
+// Checks that the paths taken for every received packet allocate nothing once warmed up. The
+// global operator new is replaced here to count allocations, which is why this file builds into
+// an executable of its own.
+
+#include "kit/link/event_buffer.h"
+#include "kit/link/ump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <span>
+#include <vector>
+
+namespace {
+
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+void* allocate(std::size_t size) noexcept {
+    if (counting) {
+        ++allocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Counts the allocations the calling thread makes while it runs `work`.
+template <class Work> long allocationsDuring(Work&& work) {
+    allocations = 0;
+    counting = true;
+    work();
+    counting = false;
+    return allocations;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace veltoria {
+namespace {
+
+TEST(Allocation, DecodingSensorFramesAllocatesNothing) {
+    // A 54-byte device message, as the sensor stream sends a hundred times a second.
+    std::vector<std::uint8_t> frame{0xF0, 0x7D, 0x56, 0x4C, 0x01, 0x50, 0x00};
+    while (frame.size() < 53) {
+        frame.push_back(static_cast<std::uint8_t>(frame.size()));
+    }
+    frame.push_back(0xF7);
+    const std::vector<std::uint32_t> words = UMP::sysex7Words(frame, 0);
+    UMPDecoder decoder(64);
+    std::size_t finished = 0;
+    std::size_t bytesSeen = 0;
+
+    const long count = allocationsDuring([&] {
+        for (int i = 0; i < 100; ++i) {
+            decoder.decode(
+                words, [](MIDIMessage&&) {},
+                [&](std::span<const std::uint8_t> bytes, bool truncated) {
+                    finished += truncated ? 0 : 1;
+                    bytesSeen += bytes.size();
+                });
+        }
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(finished, 100u);
+    EXPECT_EQ(bytesSeen, 5400u);
+}
+
+TEST(Allocation, ChannelMessagesPassThroughTheEventBufferWithoutAllocating) {
+    const std::uint32_t noteOn = 0x20903C64;
+    UMPDecoder decoder(256);
+    EventBuffer buffer(16);
+    std::vector<MIDIMessage> messages;
+    messages.reserve(4);
+    std::vector<MIDIEvent> drained;
+    // Each round overflows the buffer. Skipped events are removed in bulk, so the buffer's
+    // storage and the caller's vector it swaps with grow once, in the first rounds, and then
+    // stay at that size.
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round) {
+            for (int i = 0; i < 40; ++i) {
+                messages.clear();
+                decoder.decode(
+                    std::span(&noteOn, 1), [&](MIDIMessage&& m) { messages.push_back(m); },
+                    [](std::span<const std::uint8_t>, bool) {});
+                buffer.append(std::span<const MIDIMessage>(messages), 1.0);
+            }
+            EXPECT_EQ(buffer.drain(drained), 24);
+        }
+    };
+    rounds(2);
+
+    EXPECT_EQ(allocationsDuring([&] { rounds(10); }), 0);
+    EXPECT_EQ(drained.size(), 16u);
+}
+
+} // namespace
+} // namespace veltoria
