@@ -1,18 +1,20 @@
 #include "kit/link/telemetry_frame.h"
 
-#include "kit/link/telemetry_wire.h"
+#include "kit/link/seven_bit.h"
+#include "kit/link/velto_codec.h"
 #include "kit/link/velto_protocol.h"
 
 namespace veltoria {
 namespace {
 
-using namespace telemetry_wire;
+using namespace seven_bit;
 
 constexpr double fractionScale = 16383.0;
 
 // Whether the fixed parts of a sensor frame are in place; the caller has checked the length.
 bool hasSensorFrameShape(std::span<const std::uint8_t> bytes) {
-    return isDeviceSysEx(bytes) && bytes[TelemetryFrame::length - 1] == VeltoProtocol::sysExEnd &&
+    return VeltoCodec::isVeltoSysEx(bytes) &&
+           bytes[TelemetryFrame::length - 1] == VeltoProtocol::sysExEnd &&
            bytes[4] == VeltoProtocol::version &&
            bytes[5] == VeltoProtocol::rawValue(VeltoProtocol::MessageType::telemetry) &&
            allSevenBit(bytes.subspan(2, TelemetryFrame::length - 3)) &&

@@ -1,12 +1,13 @@
 #include "kit/link/telemetry_touches.h"
 
-#include "kit/link/telemetry_wire.h"
+#include "kit/link/seven_bit.h"
+#include "kit/link/velto_codec.h"
 #include "kit/link/velto_protocol.h"
 
 namespace veltoria {
 namespace {
 
-using namespace telemetry_wire;
+using namespace seven_bit;
 
 // Offsets from the 0xF0: the payload starts with the format byte, then the sequence number,
 // then the contact count, then four bytes per contact.

@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <span>
 
-// Reading the 7-bit number encodings of the instrument's stream frames. Callers check the
-// message length before calling; these helpers read exactly the bytes they are given.
-namespace veltoria::telemetry_wire {
+// Reading the 7-bit number encodings inside the protocol's System Exclusive messages. Callers
+// check the message length before calling; these helpers read exactly the bytes they are given.
+namespace veltoria::seven_bit {
 
-/// Whether the bytes begin like one of the instrument's own System Exclusive messages:
-/// 0xF0, the manufacturer id and the signature. Neither the end nor the length is looked at.
-inline bool isDeviceSysEx(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 && bytes[0] == VeltoProtocol::sysExStart &&
-           bytes[1] == VeltoProtocol::manufacturerID && bytes[2] == VeltoProtocol::signature[0] &&
-           bytes[3] == VeltoProtocol::signature[1];
-}
-
-/// Whether a device message of at least 6 bytes carries the message type `type`.
+/// Whether a message of at least 6 bytes is one of the instrument's own and carries `type`.
 inline bool hasType(std::span<const std::uint8_t> bytes, VeltoProtocol::MessageType type) {
-    return bytes.size() >= 6 && isDeviceSysEx(bytes) && bytes[5] == VeltoProtocol::rawValue(type);
+    return bytes.size() >= 6 && bytes[0] == VeltoProtocol::sysExStart &&
+           bytes[1] == VeltoProtocol::manufacturerID && bytes[2] == VeltoProtocol::signature[0] &&
+           bytes[3] == VeltoProtocol::signature[1] && bytes[5] == VeltoProtocol::rawValue(type);
 }
 
 /// Whether every byte of the range is a 7-bit value.
@@ -50,4 +44,4 @@ inline int s16(const std::uint8_t* p) {
     return static_cast<std::int16_t>(pattern);
 }
 
-} // namespace veltoria::telemetry_wire
+} // namespace veltoria::seven_bit
