@@ -1,6 +1,7 @@
 #include "kit/link/device_status.h"
 
 #include "kit/base/format.h"
+#include "kit/link/seven_bit.h"
 
 #include <algorithm>
 
@@ -38,14 +39,14 @@ std::optional<DeviceStatus> DeviceStatus::fromPayload(std::span<const std::uint8
     if (bytes.size() != payloadLength || bytes[0] != format) {
         return std::nullopt;
     }
-    if (std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; })) {
+    if (!seven_bit::allSevenBit(bytes)) {
         return std::nullopt;
     }
     DeviceStatus s;
     s.battery = batteryFromBits(bytes[1]);
     s.charging = (bytes[1] & 0x04) != 0;
     s.usbPower = (bytes[1] & 0x08) != 0;
-    const int millivolts = bytes[2] * 128 + bytes[3];
+    const int millivolts = seven_bit::u14(&bytes[2]);
     if (millivolts != 0) {
         s.batteryMillivolts = millivolts;
     }

@@ -1,5 +1,7 @@
 #include "kit/link/velto_codec.h"
 
+#include "kit/link/seven_bit.h"
+
 #include <algorithm>
 #include <bitset>
 
@@ -22,11 +24,7 @@ std::uint8_t sevenBits(int value) {
 using Payload = std::span<const std::uint8_t>;
 using Body = std::optional<VeltoReply::Payload>;
 
-// Two 7-bit groups, most significant first. Each decoder below checks the payload's length
-// before it reads any byte.
-int fourteenBit(std::uint8_t high, std::uint8_t low) {
-    return high * 128 + low;
-}
+// Each decoder below checks the payload's length before it reads any byte.
 
 Body decodeHello(Payload p) {
     if (p.size() != 13) {
@@ -39,8 +37,8 @@ Body decodeHello(Payload p) {
     h.capabilities = p[5];
     h.maxMessageLength = p[6];
     h.paramCount = p[7];
-    h.uptimeSeconds = p[8] * 16384 + p[9] * 128 + p[10];
-    h.bootID = fourteenBit(p[11], p[12]);
+    h.uptimeSeconds = seven_bit::u21(&p[8]);
+    h.bootID = seven_bit::u14(&p[11]);
     return h;
 }
 
@@ -62,7 +60,7 @@ Body decodeConfig(Payload p) {
         return std::nullopt;
     }
     VeltoReply::Config c;
-    c.generation = fourteenBit(p[0], p[1]);
+    c.generation = seven_bit::u14(&p[0]);
     c.persistent = p[2] != 0;
     ParamSet received;
     std::optional<int> firstPage;
@@ -71,7 +69,7 @@ Body decodeConfig(Payload p) {
         if (!param) {
             continue;
         }
-        const int value = fourteenBit(p[i + 1], p[i + 2]);
+        const int value = seven_bit::u14(&p[i + 1]);
         if (!accepts(*param, value) || received.test(rawValue(*param))) {
             return std::nullopt;
         }
@@ -145,8 +143,7 @@ bool isReplyFrame(std::span<const std::uint8_t> bytes) {
         bytes.back() != VeltoProtocol::sysExEnd || bytes[4] != VeltoProtocol::version) {
         return false;
     }
-    const auto inside = bytes.subspan(1, bytes.size() - 2);
-    return std::none_of(inside.begin(), inside.end(), [](std::uint8_t b) { return b >= 0x80; });
+    return seven_bit::allSevenBit(bytes.subspan(1, bytes.size() - 2));
 }
 
 } // namespace

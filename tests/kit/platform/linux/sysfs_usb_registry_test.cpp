@@ -1,4 +1,4 @@
-#include "kit/platform/linux/sysfs/sysfs_usb_registry.h"
+#include "kit/platform/linux/sysfs_usb_registry.h"
 
 #include <gtest/gtest.h>
 
