@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/core/card.h"
+
+#include <QScrollArea>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace veltoria {
+
+/// A scrolling page of sections on the black ground, each an optional header over a card of
+/// rows: the desktop form of a grouped settings page.
+class GroupedForm : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit GroupedForm(QWidget* parent = nullptr);
+
+    /// Appends a section and returns its card, to which the caller adds the rows. An empty
+    /// header gives a section without one.
+    Card* addSection(const QString& header = {});
+
+private:
+    QVBoxLayout* column_;
+};
+
+} // namespace veltoria
