@@ -3,7 +3,12 @@
 // an executable of its own.
 
 #include "kit/link/event_buffer.h"
+#include "kit/link/midi_client.h"
+#include "kit/link/telemetry_buffer.h"
 #include "kit/link/ump.h"
+#include "tests/kit/link/telemetry_bytes.h"
+#include "tests/support/loopback_midi_backend.h"
+#include "tests/support/virtual_time.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,33 @@ TEST(Allocation, ChannelMessagesPassThroughTheEventBufferWithoutAllocating) {
 
     EXPECT_EQ(allocationsDuring([&] { rounds(10); }), 0);
     EXPECT_EQ(drained.size(), 16u);
+}
+
+TEST(Allocation, SensorFramesGoFromPacketWordsToTheTelemetryBufferWithoutAllocating) {
+    test::VirtualClock clock;
+    MainQueue main;
+    EventBuffer events(16);
+    TelemetryBuffer telemetry(512);
+    int listened = 0;
+    telemetry.setListener([&listened](const TelemetryFrame&, double) { ++listened; });
+    test::LoopbackMidiBackend backend;
+    backend.addDevice(test::LoopbackDevice::twoPort("Veltoria", 100));
+    auto created = MIDIClient::create("Veltoria", events, telemetry, backend, clock, main);
+    ASSERT_TRUE(created.ok());
+    ASSERT_TRUE((*created)->setConfigSource(101));
+    const std::vector<std::uint32_t> words =
+        UMP::sysex7Words(test::sensorFrameBytes(test::frameAt(7)), 0);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            backend.injectWords(101, words, 1.0 + i * 0.01);
+        }
+    };
+    frames(4);
+
+    EXPECT_EQ(allocationsDuring([&] { frames(100); }), 0);
+    EXPECT_EQ(listened, 104);
+    EXPECT_EQ(telemetry.drain().items.size(), 104u);
+    EXPECT_EQ(main.pending(), 0u);
 }
 
 } // namespace
