@@ -12,6 +12,7 @@ using VeltoProtocol::MessageType;
 
 Bytes request(MessageType type, int id, std::initializer_list<std::uint8_t> payload = {}) {
     Bytes bytes = header(type, id);
+    bytes.reserve(bytes.size() + payload.size() + 1);
     bytes.insert(bytes.end(), payload);
     bytes.push_back(VeltoProtocol::sysExEnd);
     return bytes;
