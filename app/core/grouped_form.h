@@ -21,6 +21,9 @@ public:
     /// Appends a section and returns its card, to which the caller adds the rows. An empty
     /// header gives a section without one.
     Card* addSection(const QString& header = {});
+    /// Puts an explanatory note in the small secondary style under the last section's card and
+    /// returns it. Main thread only.
+    QLabel* addFooter(const QString& text);
 
 private:
     QVBoxLayout* column_;
