@@ -5,6 +5,7 @@
 #include "app/core/color.h"
 #include "app/core/icon_label.h"
 #include "app/core/typography.h"
+#include "app/core/widget_sync.h"
 #include "kit/link/velto_protocol.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace veltoria {
@@ -37,12 +37,6 @@ IconLabel* headline(const QString& symbol, const QString& text, const QColor& co
         label->setColor(color);
     }
     return label;
-}
-
-void setTextIfChanged(QLabel* label, const QString& text) {
-    if (label->text() != text) {
-        label->setText(text);
-    }
 }
 
 } // namespace
@@ -216,17 +210,14 @@ void ConnectionCard::refresh() {
         break;
     }
     case State::found:
-        if (autoConnect_->isChecked() != model_.autoConnect()) {
-            const QSignalBlocker quiet(autoConnect_);
-            autoConnect_->setChecked(model_.autoConnect());
-        }
+        syncChecked(autoConnect_, model_.autoConnect());
         break;
     case State::connected:
         refreshConnected();
         break;
     case State::failed:
-        setTextIfChanged(failure_, QString::fromStdString(model_.session().phase().text));
-        tryAgain_->setEnabled(model_.veltoDetected());
+        syncText(failure_, QString::fromStdString(model_.session().phase().text));
+        syncEnabled(tryAgain_, model_.veltoDetected());
         break;
     case State::plugIn:
     case State::connecting:
@@ -238,10 +229,10 @@ void ConnectionCard::refreshConnected() {
     const ConfigSession& session = model_.session();
     const auto& hello = session.hello();
     if (hello) {
-        setTextIfChanged(boardLine_, boardLine(*hello));
+        syncText(boardLine_, boardLine(*hello));
     }
-    boardLine_->setVisible(hello.has_value());
-    restartNote_->setVisible(session.deviceRestarted());
+    syncShown(boardLine_, hello.has_value());
+    syncShown(restartNote_, session.deviceRestarted());
 }
 
 } // namespace veltoria

@@ -44,4 +44,12 @@ Card* GroupedForm::addSection(QWidget* header) {
     return card;
 }
 
+QLabel* GroupedForm::addFooter(const QString& text) {
+    QLabel* footer = Typography::label(text, TextStyle::footnote, Color::secondary());
+    // Indented to line up with the card's content rather than its rounded edge.
+    footer->setContentsMargins(Card::padding, 0, Card::padding, 0);
+    column_->insertWidget(column_->count() - 1, footer);
+    return footer;
+}
+
 } // namespace veltoria

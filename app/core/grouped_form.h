@@ -27,6 +27,9 @@ public:
 
     /// A section title in the style of the headers.
     static QLabel* headerLabel(const QString& text);
+    /// Puts an explanatory note in the small secondary style under the last section's card and
+    /// returns it. Main thread only.
+    QLabel* addFooter(const QString& text);
 
 private:
     QVBoxLayout* column_;

@@ -1,10 +1,13 @@
 #include "app/core/settings_list.h"
 
+#include "app/core/battery_indicator.h"
+#include "app/core/bluetooth_controls.h"
 #include "app/core/bluetooth_midi_button.h"
 #include "app/core/color.h"
+#include "app/core/hardware_summary_view.h"
 #include "app/core/icon_library.h"
-#include "app/core/placeholder_page.h"
 #include "app/core/typography.h"
+#include "app/core/widget_sync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,12 +20,6 @@ namespace veltoria {
 namespace {
 
 constexpr int symbolSide = 20;
-
-/// A quiet line standing in for a panel whose real content arrives in a later version.
-QLabel* placeholderLine() {
-    return Typography::label(PlaceholderPage::comingLater(), TextStyle::caption,
-                             Color::secondary());
-}
 
 } // namespace
 
@@ -137,29 +134,24 @@ void SettingsList::buildHardwareSection() {
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(headerLabel(QStringLiteral("Detected hardware")));
     headerRow->addStretch(1);
-    // The battery indicator stands here, at the trailing edge; it takes no space while the
-    // instrument reports no battery.
+    // At the trailing edge; it takes no space while the instrument reports no battery.
+    headerRow->addWidget(new BatteryIndicator(model_));
     Card* hardware = addSection(header);
 
-    // The hardware summary's grid.
-    hardware->addWidget(placeholderLine());
+    hardware->addWidget(new HardwareSummaryView(model_));
 
     bluetooth_ = new QWidget;
     bluetooth_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* bluetooth = new QVBoxLayout(bluetooth_);
     bluetooth->setContentsMargins(0, 0, 0, 0);
     bluetooth->setSpacing(Card::spacing);
-    // The Bluetooth switches and their state.
-    bluetooth->addWidget(placeholderLine());
+    bluetooth->addWidget(new BluetoothControls(model_));
     bluetooth->addWidget(new BluetoothMIDIButton);
     hardware->addWidget(bluetooth_);
 }
 
 void SettingsList::refresh() {
-    const bool bleMIDI = model_.hardware().bleMIDI;
-    if (bluetooth_->isHidden() == bleMIDI) {
-        bluetooth_->setVisible(bleMIDI);
-    }
+    syncShown(bluetooth_, model_.hardware().bleMIDI);
 }
 
 } // namespace veltoria

@@ -2,6 +2,8 @@
 
 #include "app/core/about_view.h"
 #include "app/core/color.h"
+#include "app/core/connection_view.h"
+#include "app/core/device_tools_view.h"
 #include "app/core/icon_library.h"
 #include "app/core/placeholder_page.h"
 #include "app/core/settings_list.h"
@@ -38,16 +40,16 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 }
 
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    (void)model; // every page reads the model once its real view replaces the placeholder
+    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
     switch (page) {
     case SettingsPage::mapping:
         return new PlaceholderPage(QStringLiteral("Sound & mapping"));
     case SettingsPage::connection:
-        return new PlaceholderPage(QStringLiteral("Connection"));
+        return new ConnectionView(model);
     case SettingsPage::monitor:
         return new PlaceholderPage(QStringLiteral("MIDI Monitor"));
     case SettingsPage::device:
-        return new PlaceholderPage(QStringLiteral("Device"));
+        return new DeviceToolsView(model);
     case SettingsPage::firmware:
         return new PlaceholderPage(QStringLiteral("Firmware"));
     case SettingsPage::about:

@@ -370,7 +370,7 @@ void FakeVeltoInstrument::streamTick(std::uint64_t streamEpoch, int rate) {
         return; // stopped, changed or the lease ran out
     }
     const double now = clock_.now();
-    SensorFrameFields f;
+    TelemetryFrame f;
     f.seq = seq_;
     f.timeMs = static_cast<int>(static_cast<long long>((now - bootTime_) * 1000.0) % 2097152);
     f.flags = sensors_.flags;

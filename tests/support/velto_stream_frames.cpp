@@ -47,7 +47,7 @@ Bytes streamHeader(VeltoProtocol::MessageType type) {
 
 } // namespace
 
-std::vector<std::uint8_t> encodeSensorFrame(const SensorFrameFields& f) {
+std::vector<std::uint8_t> encodeSensorFrame(const TelemetryFrame& f) {
     Bytes out = streamHeader(VeltoProtocol::MessageType::telemetry);
     putU14(out, f.seq);
     putU21(out, f.timeMs);
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> encodeSensorFrame(const SensorFrameFields& f) {
     return out;
 }
 
-std::vector<std::uint8_t> encodeTouchFrame(int seq, std::span<const TouchPoint> touches) {
+std::vector<std::uint8_t> encodeTouchFrame(int seq, const std::vector<TouchPoint>& touches) {
     Bytes out = streamHeader(VeltoProtocol::MessageType::telemetryTouches);
     putU14(out, seq);
     putU7(out, static_cast<int>(touches.size()));

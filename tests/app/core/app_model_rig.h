@@ -120,7 +120,7 @@ public:
     /// Sends `n` sensor frames from the instrument's port 2, as a stream would.
     void sendFrames(int n) {
         for (int i = 0; i < n; ++i) {
-            SensorFrameFields f;
+            TelemetryFrame f;
             f.seq = nextSeq;
             f.timeMs = nextSeq * 20;
             f.flags = 0x0B;

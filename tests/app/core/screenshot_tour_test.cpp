@@ -1,4 +1,5 @@
 #include "app/core/content_view.h"
+#include "tests/app/core/settings_view_rig.h"
 #include "tests/app/core/view_support.h"
 
 #include <QCoreApplication>
@@ -17,24 +18,34 @@ namespace {
 
 /// The whole window over the fake instrument, brought to one state for a picture.
 struct Tour {
+    /// Another instrument than the default one; only before `open`.
+    Tour& instrument(test::FakeVeltoInstrument::Setup setup) {
+        rig = std::make_unique<test::AppModelRig>(std::move(setup));
+        return *this;
+    }
+
     /// Brings the connection to `state`, then builds and shows the window as the application
     /// does (without the splash).
     void open(State state) {
-        test::reach(rig, state);
-        window = std::make_unique<ContentView>(*rig.model, rig.scheduler,
+        test::reach(*rig, state);
+        window = std::make_unique<ContentView>(*rig->model, rig->scheduler,
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);
         window->show();
     }
 
-    /// Connects, then opens the Settings tab on `path`.
+    /// Connects and waits for the instrument's first status, then opens the Settings tab on
+    /// `path`.
     void settings(std::vector<SettingsPage> path) {
         open(State::connected);
-        rig.model->setTab(AppTab::settings);
-        rig.model->setSettingsPath(std::move(path));
+        for (int i = 0; i < 90 && !rig->model->session().status(); ++i) {
+            rig->step();
+        }
+        rig->model->setTab(AppTab::settings);
+        rig->model->setSettingsPath(std::move(path));
     }
 
-    test::AppModelRig rig;
+    std::unique_ptr<test::AppModelRig> rig = std::make_unique<test::AppModelRig>();
     std::unique_ptr<ContentView> window;
 };
 
@@ -53,7 +64,14 @@ const Stop stops[] = {
     {"home-failed", [](Tour& t) { t.open(State::failed); }},
     {"home-midi-unavailable", [](Tour& t) { t.open(State::midiFailure); }},
     {"settings", [](Tour& t) { t.settings({}); }},
+    {"settings-bluetooth",
+     [](Tour& t) { t.instrument(test::bluetoothSetup(test::batteryStatus(12))).settings({}); }},
     {"settings-connection", [](Tour& t) { t.settings({SettingsPage::connection}); }},
+    {"settings-connection-bluetooth",
+     [](Tour& t) {
+         t.instrument(test::bluetoothSetup(test::batteryStatus()))
+             .settings({SettingsPage::connection});
+     }},
     {"settings-device", [](Tour& t) { t.settings({SettingsPage::device}); }},
     {"settings-about", [](Tour& t) { t.settings({SettingsPage::about}); }},
 };

@@ -1,5 +1,7 @@
 #include "app/core/about_view.h"
+#include "app/core/connection_view.h"
 #include "app/core/content_view.h"
+#include "app/core/device_tools_view.h"
 #include "app/core/settings_list.h"
 #include "app/core/settings_view.h"
 #include "tests/app/core/view_support.h"
@@ -33,7 +35,8 @@ private slots:
         rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::device});
         const QPointer<QWidget> connection = view.page(0);
         const QPointer<QWidget> device = view.page(1);
-        QVERIFY(connection && device);
+        QVERIFY(qobject_cast<ConnectionView*>(connection));
+        QVERIFY(qobject_cast<DeviceToolsView*>(device));
         QCOMPARE(view.currentView(), device.data());
         QCOMPARE(view.title(), QStringLiteral("Device"));
         QVERIFY(!view.backButton()->isHidden());

@@ -146,7 +146,7 @@ TEST(Allocation, SensorFramesGoFromPacketWordsToTheTelemetryBufferWithoutAllocat
     ASSERT_TRUE(created.ok());
     ASSERT_TRUE((*created)->setConfigSource(101));
     const std::vector<std::uint32_t> words =
-        UMP::sysex7Words(test::sensorFrameBytes(test::frameAt(7)), 0);
+        UMP::sysex7Words(test::encodeSensorFrame(test::frameAt(7)), 0);
     const auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) {
             backend.injectWords(101, words, 1.0 + i * 0.01);

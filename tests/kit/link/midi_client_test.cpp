@@ -13,13 +13,13 @@
 namespace veltoria {
 namespace {
 
+using test::encodeSensorFrame;
+using test::encodeTouchFrame;
 using test::frameAt;
 using test::LoopbackDevice;
 using test::LoopbackEntity;
 using test::LoopbackMidiBackend;
 using test::LoopbackPort;
-using test::sensorFrameBytes;
-using test::touchFrameBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 // The instrument's endpoints as the fixture lays them out.
@@ -200,7 +200,7 @@ TEST_F(MIDIClientTest, PacketsWithoutAHostTimeAreStampedWithNowOthersKeepTheirs)
     EXPECT_DOUBLE_EQ(client->now(), 1234.5);
     backend.injectBytes(port1Source, Bytes{0x90, 60, 100}, 0);
     backend.injectBytes(port1Source, Bytes{0x80, 60, 0}, 77.25);
-    injectConfig(sensorFrameBytes(frameAt(3)), 0);
+    injectConfig(encodeSensorFrame(frameAt(3)), 0);
 
     const auto drained = events.drain();
     ASSERT_EQ(drained.events.size(), 2u);
@@ -215,7 +215,7 @@ TEST_F(MIDIClientTest, SensorFramesGoToTheTelemetryBufferAndAreNotPosted) {
     TelemetryFrame frame = frameAt(42, 123456);
     frame.accelMg = {-12, 34, 1000};
     frame.flags = TelemetryFrame::flagIMUValid;
-    injectConfig(sensorFrameBytes(frame), 9.5);
+    injectConfig(encodeSensorFrame(frame), 9.5);
 
     const auto drained = telemetry.drain();
     ASSERT_EQ(drained.items.size(), 1u);
@@ -225,8 +225,8 @@ TEST_F(MIDIClientTest, SensorFramesGoToTheTelemetryBufferAndAreNotPosted) {
 }
 
 TEST_F(MIDIClientTest, TouchListsJoinTheirSensorFrame) {
-    injectConfig(touchFrameBytes(8, {{16383, 0}}));
-    injectConfig(sensorFrameBytes(frameAt(8)));
+    injectConfig(encodeTouchFrame(8, {{16383, 0}}));
+    injectConfig(encodeSensorFrame(frameAt(8)));
 
     const auto drained = telemetry.drain();
     ASSERT_EQ(drained.items.size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(MIDIClientTest, TouchListsJoinTheirSensorFrame) {
 }
 
 TEST_F(MIDIClientTest, ConfigPortDropsWhatIsNotAProtocolMessageOrAFrameThatFailsToDecode) {
-    Bytes unknownFormat = sensorFrameBytes(frameAt(1));
+    Bytes unknownFormat = encodeSensorFrame(frameAt(1));
     unknownFormat[7] = 0x02; // a frame format this side does not know
     const struct {
         const char* what;
@@ -268,7 +268,7 @@ TEST_F(MIDIClientTest, OtherProtocolMessagesArePostedOneCallEach) {
     injectConfig(shortest, 2.0);
     // Two messages in one run, with a sensor frame between them that is not posted.
     Bytes run = veltoMessage(0x7F, 10);
-    const Bytes frame = sensorFrameBytes(frameAt(1));
+    const Bytes frame = encodeSensorFrame(frameAt(1));
     run.insert(run.end(), frame.begin(), frame.end());
     run.insert(run.end(), longest.begin(), longest.end());
     injectConfig(run, 3.0);

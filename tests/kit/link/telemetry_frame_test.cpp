@@ -190,7 +190,7 @@ TEST(TelemetryFrame, DisplayTouchesPreferTheJoinedListThenTheStripContact) {
 }
 
 TEST(TelemetryTouches, DecodesZeroToFiveContacts) {
-    const Bytes empty = test::touchFrameBytes(77, {});
+    const Bytes empty = test::encodeTouchFrame(77, {});
     ASSERT_EQ(empty.size(), 12u);
     const auto none = TelemetryTouches::decode(empty);
     ASSERT_TRUE(none);
@@ -198,7 +198,7 @@ TEST(TelemetryTouches, DecodesZeroToFiveContacts) {
     EXPECT_TRUE(none->touches.empty());
 
     const Bytes five =
-        test::touchFrameBytes(16383, {{0, 16383}, {16383, 0}, {8192, 4096}, {1, 2}, {3, 4}});
+        test::encodeTouchFrame(16383, {{0, 16383}, {16383, 0}, {8192, 4096}, {1, 2}, {3, 4}});
     ASSERT_EQ(five.size(), 32u);
     const auto full = TelemetryTouches::decode(five);
     ASSERT_TRUE(full);
@@ -215,7 +215,7 @@ TEST(TelemetryTouches, DecodesZeroToFiveContacts) {
 }
 
 TEST(TelemetryTouches, RejectsMalformedAndTruncatedFrames) {
-    const Bytes valid = test::touchFrameBytes(9, {{100, 200}, {300, 400}});
+    const Bytes valid = test::encodeTouchFrame(9, {{100, 200}, {300, 400}});
     ASSERT_TRUE(TelemetryTouches::decode(valid));
 
     auto mutated = [&](std::size_t offset, std::uint8_t value) {
@@ -225,7 +225,7 @@ TEST(TelemetryTouches, RejectsMalformedAndTruncatedFrames) {
     };
     Bytes countTooLow = mutated(10, 1);
     Bytes countTooHigh = mutated(10, 3);
-    Bytes sixContacts = test::touchFrameBytes(9, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+    Bytes sixContacts = test::encodeTouchFrame(9, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
     const std::pair<const char*, Bytes> cases[] = {
         {"six contacts", sixContacts},
         {"count below the contacts", countTooLow},
