@@ -1,5 +1,8 @@
 #include "app/core/app_model.h"
+#include "app/core/content_view.h"
+#include "app/core/launch_options.h"
 #include "app/core/qt_main_thread.h"
+#include "app/core/qt_scheduler.h"
 #include "app/core/qt_settings_store.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/linux/alsa_midi_backend.h"
@@ -7,9 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QStandardPaths>
-#include <QStringList>
+#include <QStyleFactory>
 
 #include <filesystem>
 #include <memory>
@@ -31,8 +33,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltoria"));
     QApplication::setApplicationVersion(QStringLiteral(VELTORIA_VERSION));
-    const bool skipSplash = app.arguments().contains(QStringLiteral("--skip-splash"));
-    (void)skipSplash; // the splash arrives with the real window
+    // A style that draws with the palette it is given, so the stage's colours hold on every
+    // desktop theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // The services live as long as the application; the model is the one of the whole run.
     const veltoria::SteadyClock clock;
@@ -49,9 +52,10 @@ int main(int argc, char* argv[]) {
         .runTimer = true,
     });
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Veltoria"));
-    window.resize(980, 720);
+    veltoria::QtScheduler scheduler(&app);
+    veltoria::ContentView window(model, scheduler,
+                                 veltoria::LaunchOptions::parse(QApplication::arguments()));
+    window.resize(veltoria::ContentView::defaultSize);
     window.show();
     return app.exec();
 }

@@ -21,15 +21,23 @@ GroupedForm::GroupedForm(QWidget* parent) : QScrollArea(parent) {
     veltoriaGround(this);
 }
 
+QLabel* GroupedForm::headerLabel(const QString& text) {
+    QLabel* title = Typography::label(text, TextStyle::subheadline, Color::secondary());
+    title->setFont(Typography::semibold(TextStyle::subheadline));
+    return title;
+}
+
 Card* GroupedForm::addSection(const QString& header) {
+    return addSection(header.isEmpty() ? nullptr : headerLabel(header));
+}
+
+Card* GroupedForm::addSection(QWidget* header) {
     const int end = column_->count() - 1; // before the closing stretch
     if (column_->count() > 1) {
         column_->insertSpacing(end, 12);
     }
-    if (!header.isEmpty()) {
-        QLabel* title = Typography::label(header, TextStyle::subheadline, Color::secondary());
-        title->setFont(Typography::semibold(TextStyle::subheadline));
-        column_->insertWidget(column_->count() - 1, title);
+    if (header != nullptr) {
+        column_->insertWidget(column_->count() - 1, header);
     }
     auto* card = new Card;
     column_->insertWidget(column_->count() - 1, card);

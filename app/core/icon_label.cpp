@@ -68,8 +68,9 @@ void IconLabel::changeEvent(QEvent* event) {
 void IconLabel::refreshImage() {
     const QFontMetrics metrics(text_->font());
     const int side = metrics.height();
-    const QColor tint =
-        imageColor_.isValid() ? imageColor_ : text_->palette().color(QPalette::WindowText);
+    // This widget's own palette, not the text's: a palette change reaches this widget before
+    // it reaches its children, so the text's would still be the old one here.
+    const QColor tint = imageColor_.isValid() ? imageColor_ : palette().color(QPalette::WindowText);
     const QPixmap pixmap = IconLibrary::templatePixmap(image_, tint, side, devicePixelRatioF());
     picture_->setPixmap(pixmap);
     picture_->setFixedSize(pixmap.isNull() ? QSize(0, 0) : QSize(side, side));

@@ -41,6 +41,18 @@ private slots:
                  Color::Veltoria::connected());
     }
 
+    void imageFollowsTheStageWhenPlacedOnItAfterBeingBuilt() {
+        // Used to keep the default palette's black: the image read the text's palette, which
+        // had not yet heard of the change when the label redrew its image.
+        auto* label = new IconLabel(QStringLiteral("cable.connector"),
+                                    QStringLiteral("Connect your Veltoria"), TextStyle::headline);
+        QWidget page;
+        veltoriaStage(&page);
+        label->setParent(&page);
+        label->adjustSize();
+        QVERIFY(test::colorNear(imageTint(*label), Color::Veltoria::warmWhite()));
+    }
+
     void textIsPlainAndAnUnknownImageLeavesItAlone() {
         IconLabel label(QStringLiteral("no.such.symbol"), QStringLiteral("<i>Veltoria 1A2B</i>"));
         label.show();

@@ -1,0 +1,83 @@
+#include "app/core/home_view.h"
+
+#include "app/core/app_model.h"
+#include "app/core/color.h"
+#include "app/core/connection_card.h"
+#include "app/core/typography.h"
+#include "app/core/veltoria_icon.h"
+#include "app/core/veltoria_stage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veltoria {
+
+namespace {
+
+QWidget* header() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new VeltoriaMark(56), 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel* title = Typography::label(QStringLiteral("Veltoria"), TextStyle::title);
+    title->setFont(Typography::semibold(TextStyle::title));
+    names->addWidget(title);
+    names->addWidget(Typography::label(
+        QStringLiteral("Motion and touch to play any synth or music app over USB MIDI."),
+        TextStyle::body, Color::secondary()));
+    layout->addLayout(names, 1);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return row;
+}
+
+} // namespace
+
+HomeView::HomeView(AppModel& model, QWidget* parent) : QScrollArea(parent) {
+    setWindowTitle(QStringLiteral("Home"));
+
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    QVBoxLayout* items = column_;
+    items->setSpacing(16);
+    items->addWidget(header());
+    card_ = new ConnectionCard(model);
+    items->addWidget(card_);
+    // The firmware card stands here, below the connection card, once the firmware subsystem
+    // provides it; it draws nothing when it has nothing to report.
+    // The card of what the instrument plays now follows it while the session is ready, once
+    // the sound subsystem provides it.
+    items->addWidget(Typography::label(
+        QStringLiteral("Veltoria plays straight into your music app over USB. You don't need "
+                       "this app open while you play; use it to pick a sound, watch the sensors "
+                       "or fine-tune."),
+        TextStyle::footnote, Color::secondary()));
+    items->addStretch(1);
+    fitColumn();
+
+    setWidget(content);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    veltoriaGround(this);
+}
+
+bool HomeView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        fitColumn(); // also when the scroll bar comes or goes
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void HomeView::fitColumn() {
+    // The side margins centre the column and keep it at most the column width.
+    const int side = std::max(padding, (viewport()->width() - maxColumnWidth) / 2);
+    column_->setContentsMargins(side, padding, side, padding);
+}
+
+} // namespace veltoria

@@ -1,0 +1,19 @@
+#include "app/core/placeholder_page.h"
+
+#include "app/core/color.h"
+#include "app/core/typography.h"
+
+#include <QLabel>
+
+namespace veltoria {
+
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : GroupedForm(parent) {
+    setWindowTitle(title);
+    Card* card = addSection();
+    QLabel* heading = Typography::label(title, TextStyle::title3);
+    heading->setFont(Typography::semibold(TextStyle::title3));
+    card->addWidget(heading);
+    card->addWidget(Typography::label(comingLater(), TextStyle::callout, Color::secondary()));
+}
+
+} // namespace veltoria
