@@ -13,24 +13,11 @@ namespace veltoria {
 namespace {
 
 QWidget* header() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(new VeltoriaMark(48), 0, Qt::AlignVCenter);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(4);
-    QLabel* title = Typography::label(QStringLiteral("Veltoria"), TextStyle::title2);
-    title->setFont(Typography::semibold(TextStyle::title2));
-    names->addWidget(title);
     QLabel* version = Typography::label(QStringLiteral("Version ") + AboutView::version(),
                                         TextStyle::body, Color::secondary());
     version->setObjectName(QStringLiteral("version"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    names->addWidget(version);
-    layout->addLayout(names, 1);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return row;
+    return markHeader(48, TextStyle::title2, 4, version);
 }
 
 } // namespace

@@ -19,22 +19,11 @@ namespace veltoria {
 namespace {
 
 QWidget* header() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(new VeltoriaMark(56), 0, Qt::AlignVCenter);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    QLabel* title = Typography::label(QStringLiteral("Veltoria"), TextStyle::title);
-    title->setFont(Typography::semibold(TextStyle::title));
-    names->addWidget(title);
-    names->addWidget(Typography::label(
-        QStringLiteral("Motion and touch to play any synth or music app over USB MIDI."),
-        TextStyle::body, Color::secondary()));
-    layout->addLayout(names, 1);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return row;
+    return markHeader(
+        56, TextStyle::title, 2,
+        Typography::label(
+            QStringLiteral("Motion and touch to play any synth or music app over USB MIDI."),
+            TextStyle::body, Color::secondary()));
 }
 
 } // namespace

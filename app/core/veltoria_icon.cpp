@@ -3,7 +3,10 @@
 #include "app/core/color.h"
 #include "app/core/icon_library.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace veltoria {
 
@@ -86,6 +89,23 @@ void VeltoriaMark::setMarkSize(int size) {
 void VeltoriaMark::paintEvent(QPaintEvent*) {
     drawCentred(this, IconLibrary::templatePixmap(kMark, Color::Veltoria::signal(), size_,
                                                   devicePixelRatioF()));
+}
+
+QWidget* markHeader(int markSize, TextStyle titleStyle, int lineSpacing, QWidget* subtitle) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new VeltoriaMark(markSize), 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(lineSpacing);
+    QLabel* title = Typography::label(QStringLiteral("Veltoria"), titleStyle);
+    title->setFont(Typography::semibold(titleStyle));
+    names->addWidget(title);
+    names->addWidget(subtitle);
+    layout->addLayout(names, 1);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return row;
 }
 
 } // namespace veltoria

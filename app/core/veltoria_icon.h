@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/typography.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -48,6 +50,10 @@ private:
 };
 
 /// The mark: the three-petal rose, always in signal, fitted to a square of `size` points.
+/// The header row of Home and About: the mark, then the name "Veltoria" in `titleStyle`,
+/// semibold, above `subtitle`, the two lines `lineSpacing` points apart.
+QWidget* markHeader(int markSize, TextStyle titleStyle, int lineSpacing, QWidget* subtitle);
+
 class VeltoriaMark : public QWidget {
     Q_OBJECT
 
