@@ -114,6 +114,17 @@ public:
         return n;
     }
 
+    /// How many requests for `action` the instrument was sent.
+    int actionsSent(VeltoAction action) const {
+        int n = 0;
+        for (const Request& r : requests) {
+            const bool match = r.type() == VeltoProtocol::MessageType::action &&
+                               r.bytes.size() > 8 && r.bytes[7] == rawValue(action);
+            n += match ? 1 : 0;
+        }
+        return n;
+    }
+
     /// Sends MIDI bytes from the instrument's port 1, as its notes arrive.
     void play(const Bytes& bytes) { backend.injectBytes(port1Source, bytes, clock.now()); }
 

@@ -29,16 +29,6 @@ QString text(const BluetoothControls& controls, const char* name) {
     return controls.findChild<QLabel*>(QString::fromLatin1(name))->text();
 }
 
-int sent(const AppModelRig& rig, VeltoAction action) {
-    int n = 0;
-    for (const AppModelRig::Request& r : rig.requests) {
-        n += r.type() == MessageType::action && r.bytes.size() > 8 && r.bytes[7] == rawValue(action)
-                 ? 1
-                 : 0;
-    }
-    return n;
-}
-
 } // namespace
 
 class BluetoothControlsTest : public QObject {
@@ -215,19 +205,19 @@ private slots:
         // Still the reported value: the instrument has not said yet that it switched.
         QVERIFY(!toggle->isChecked());
         rig.run(0.2);
-        QCOMPARE(sent(rig, VeltoAction::bluetoothDiscoverableOn), 1);
+        QCOMPARE(rig.actionsSent(VeltoAction::bluetoothDiscoverableOn), 1);
         QVERIFY(!toggle->isChecked());
         rig.run(2.5); // the next status report carries the change
         QVERIFY(rig.model->session().status()->discoverable);
         QVERIFY(toggle->isChecked());
         // Redrawing on every tick sent nothing more.
-        QCOMPARE(sent(rig, VeltoAction::bluetoothDiscoverableOn), 1);
-        QCOMPARE(sent(rig, VeltoAction::bluetoothDiscoverableOff), 0);
+        QCOMPARE(rig.actionsSent(VeltoAction::bluetoothDiscoverableOn), 1);
+        QCOMPARE(rig.actionsSent(VeltoAction::bluetoothDiscoverableOff), 0);
 
         controls.bluetoothMIDIToggle()->click();
         QVERIFY(controls.bluetoothMIDIToggle()->isChecked());
         rig.run(2.5);
-        QCOMPARE(sent(rig, VeltoAction::bluetoothMIDIOff), 1);
+        QCOMPARE(rig.actionsSent(VeltoAction::bluetoothMIDIOff), 1);
         QVERIFY(!controls.bluetoothMIDIToggle()->isChecked());
     }
 

@@ -36,17 +36,6 @@ QList<QLabel*> activity(const DeviceToolsView& view) {
     return shown;
 }
 
-/// How many actions of `action` the instrument was sent.
-int sent(const AppModelRig& rig, VeltoAction action) {
-    int n = 0;
-    for (const AppModelRig::Request& r : rig.requests) {
-        n += r.type() == MessageType::action && r.bytes.size() > 8 && r.bytes[7] == rawValue(action)
-                 ? 1
-                 : 0;
-    }
-    return n;
-}
-
 QPushButton* button(QMessageBox* box, QMessageBox::ButtonRole role) {
     for (QAbstractButton* b : box->buttons()) {
         if (box->buttonRole(b) == role) {
@@ -99,7 +88,7 @@ private slots:
         view.actionButton(VeltoAction::ledSelfTest)->click();
         QCOMPARE(rig.model->sessionRevision(), revision + 1);
         rig.run(0.2);
-        QCOMPARE(sent(rig, VeltoAction::ledSelfTest), 1);
+        QCOMPARE(rig.actionsSent(VeltoAction::ledSelfTest), 1);
         // The reply shows up in the activity list.
         const QList<QLabel*> lines = activity(view);
         QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QLabel* line) {
@@ -179,7 +168,7 @@ private slots:
         QVERIFY(!view.restoreConfirmation());
         QCOMPARE(rig.model->sessionRevision(), revision);
         rig.run(0.2);
-        QCOMPARE(sent(rig, VeltoAction::restoreDefaults), 0);
+        QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 0);
     }
 
     void confirmingTheRestoreQueuesExactlyOneAction() {
@@ -192,14 +181,14 @@ private slots:
         view.actionButton(VeltoAction::restoreDefaults)->click();
         QCOMPARE(view.restoreConfirmation(), box);
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
-        QCOMPARE(sent(rig, VeltoAction::restoreDefaults), 0);
+        QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 0);
 
         const int revision = rig.model->sessionRevision();
         button(box, QMessageBox::DestructiveRole)->click();
         QCOMPARE(rig.model->sessionRevision(), revision + 1);
         QVERIFY(!view.confirmRestore());
         rig.run(0.5);
-        QCOMPARE(sent(rig, VeltoAction::restoreDefaults), 1);
+        QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 1);
     }
 };
 
