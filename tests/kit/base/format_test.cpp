@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <limits>
+#include <locale>
 #include <string>
 
 namespace veltoria {
@@ -60,6 +61,23 @@ TEST(CFormat, IgnoresACommaLocale) {
     EXPECT_EQ(formatFixed(-2.25, 1), "-2.2");
     EXPECT_EQ(formatInteger(1000000), "1000000");
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// A locale with a decimal comma and digit grouping, built in-process so that it exists on every
+// machine; it catches formatting that goes through the C++ global locale.
+struct CommaNumpunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(CFormat, IgnoresACommaGlobalLocale) {
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
+    EXPECT_EQ(cformat("%.2f V", 1000.5), "1000.50 V");
+    EXPECT_EQ(cformat("%lld", 1234567LL), "1234567");
+    EXPECT_EQ(formatFixed(3.25, 2), "3.25");
+    std::locale::global(previous);
 }
 
 } // namespace
