@@ -1,6 +1,7 @@
 #include "app/device/battery_indicator.h"
 
 #include "app/look/color.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
@@ -25,7 +26,10 @@ BatteryIndicator::BatteryIndicator(AppModel& model, QWidget* parent)
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(text_, 0, Qt::AlignVCenter);
     hide();
-    connect(&model_, &AppModel::changed, this, &BatteryIndicator::refresh);
+    // It hides itself without a battery, so whether it is on screen is its place's call.
+    auto* gate = new RefreshGate(
+        this, [this] { refresh(); }, RefreshGate::Judge::parent);
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 
@@ -45,7 +49,7 @@ bool BatteryIndicator::isLow(const DeviceStatus& status) {
 }
 
 void BatteryIndicator::refresh() {
-    const std::optional<DeviceStatus> status = model_.hardware().status;
+    const std::optional<DeviceStatus>& status = model_.hardware().status;
     const bool fitted = status && status->battery == DeviceStatus::Battery::present;
     syncShown(this, fitted);
     if (!fitted) {

@@ -1,6 +1,7 @@
 #include "app/device/bluetooth_controls.h"
 
 #include "app/look/color.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
@@ -84,7 +85,8 @@ BluetoothControls::BluetoothControls(AppModel& model, QWidget* parent)
         model_.setBluetoothMIDI(on);
         refresh();
     });
-    connect(&model_, &AppModel::changed, this, &BluetoothControls::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 

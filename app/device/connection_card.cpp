@@ -3,6 +3,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
@@ -48,7 +49,8 @@ ConnectionCard::ConnectionCard(AppModel& model, QWidget* parent) : Card(parent),
         content->hide();
         addWidget(content);
     }
-    connect(&model_, &AppModel::changed, this, &ConnectionCard::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     shown_ = state(model_);
     states_[static_cast<std::size_t>(shown_)]->show();
     refresh();

@@ -6,6 +6,7 @@
 #include "app/device/status_row.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 
@@ -21,7 +22,8 @@ ConnectionView::ConnectionView(AppModel& model, QWidget* parent)
     buildConnection();
     buildBluetooth();
     buildPorts();
-    connect(&model_, &AppModel::changed, this, &ConnectionView::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/device/status_row.h"
 #include "app/look/color.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
@@ -28,7 +29,8 @@ DeviceToolsView::DeviceToolsView(AppModel& model, QWidget* parent)
     addSection()->addWidget(new StatusRow(model_));
     buildActions();
     buildActivity();
-    connect(&model_, &AppModel::changed, this, &DeviceToolsView::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 
@@ -55,7 +57,7 @@ void DeviceToolsView::buildActions() {
             connect(button, &QPushButton::clicked, this, &DeviceToolsView::askToRestore);
             continue;
         }
-        connect(button, &QPushButton::clicked, this, [this, action] { perform(action); });
+        connect(button, &QPushButton::clicked, this, [this, action] { model_.perform(action); });
     }
     actionButton(VeltoAction::recalibrateGyro)
         ->setToolTip(QStringLiteral("Keep Veltoria still for about one second."));
@@ -117,12 +119,6 @@ void DeviceToolsView::refreshActivity() {
     }
 }
 
-void DeviceToolsView::perform(VeltoAction action) {
-    if (model_.session().perform(action, model_.uptime())) {
-        model_.raiseSessionRevision();
-    }
-}
-
 void DeviceToolsView::askToRestore() {
     if (confirmation_) {
         confirmation_->raise();
@@ -144,7 +140,7 @@ void DeviceToolsView::askToRestore() {
         confirmation_ = nullptr;
         box->deleteLater();
         if (confirmed) {
-            perform(VeltoAction::restoreDefaults);
+            model_.perform(VeltoAction::restoreDefaults);
         }
     });
     // Window-modal and not waited for: the tick keeps running while the question is up.

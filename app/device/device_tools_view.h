@@ -40,8 +40,6 @@ private:
     void buildActivity();
     void refresh();
     void refreshActivity();
-    /// Hands the action to the session now; a queued request raises the session revision.
-    void perform(VeltoAction action);
     void askToRestore();
 
     AppModel& model_;

@@ -1,6 +1,7 @@
 #include "app/device/hardware_summary_view.h"
 
 #include "app/look/color.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
@@ -20,7 +21,8 @@ HardwareSummaryView::HardwareSummaryView(AppModel& model, QWidget* parent)
     // widening the grid.
     grid_->setColumnStretch(1, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&model_, &AppModel::changed, this, &HardwareSummaryView::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 

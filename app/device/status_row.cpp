@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
@@ -53,7 +54,8 @@ StatusRow::StatusRow(AppModel& model, QWidget* parent)
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    connect(&model_, &AppModel::changed, this, &StatusRow::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 

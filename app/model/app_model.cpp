@@ -11,7 +11,6 @@ namespace veltoria {
 namespace {
 
 const std::string autoConnectKey = "autoConnect";
-const std::string liveApplyKey = "liveApply";
 
 } // namespace
 
@@ -21,14 +20,17 @@ AppModel::AppModel(Services services, QObject* parent)
       baseFolder_(std::move(services.baseFolder)),
       session_(replyTimeout,
                [this](std::span<const std::uint8_t> bytes) { return sendToDevice(bytes); }) {
-    // The carried firmware is loaded here, then the instrument preferences build the app
-    // instrument's runner, then the two preset stores under "Velto/" in the base folder are read.
-
+    publisher_ = announcements_.addPublisher([this] { emit changed(); });
+    // The summary follows its inputs before anything is announced, so views read it current.
+    announcements_.beforeRelease([this] { updateHardware(); });
+    // Start-up announces once, at its end.
+    const auto held = batch();
+    createFeatures();
     createClient(std::move(services.midiBackend));
 
     // Whether or not the client exists: the first listing may already connect.
     refreshEndpoints();
-    // The drive watch for bootloader drives starts here.
+    firmware_->startDriveWatch();
 
     if (services.runTimer) {
         startTimer();
@@ -36,6 +38,33 @@ AppModel::AppModel(Services services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::createFeatures() {
+    // Each feature reaches the model only through its link. In the start-up order: the
+    // microphone test, the carried firmware, the app instrument, then the presets.
+    const auto link = [this] {
+        return FeatureLink{
+            .uptime = [this] { return uptime(); },
+            .hostTime = [this] { return hostTime(); },
+            .session = session_,
+            .raiseSessionRevision = [this] { raiseSessionRevision(); },
+            .announcements = announcements_,
+        };
+    };
+    mic_ = std::make_unique<MicCapture>(link());
+    firmware_ = std::make_unique<FirmwareUpdate>(
+        link(), FirmwareUpdate::Neighbours{
+                    .veltoDetected = [this] { return veltoDetected(); },
+                    .usbRegistry = usbRegistry_,
+                    .baseFolder = baseFolder_,
+                });
+    appInstrument_ = std::make_unique<AppInstrument>(
+        link(), AppInstrument::Neighbours{
+                    .settings = settings_,
+                    .refreshEndpoints = [this] { refreshEndpoints(); },
+                });
+    sound_ = std::make_unique<SoundEditing>(link(), settings_, baseFolder_);
+}
 
 void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
     backend_ = std::move(backend);
@@ -88,14 +117,20 @@ double AppModel::hostTime() const {
     return client_ ? client_->now() : clockService_.now();
 }
 
+void AppModel::announce() {
+    announcements_.changed(publisher_);
+}
+
 // ---- Published properties ----------------------------------------------------------------
 
 void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
+    const auto held = batch();
     publish(monitorSourceID_, id);
     applyMonitorSource();
 }
 
 void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
+    const auto held = batch();
     const bool differs = id != configSourceID_;
     publish(configSourceID_, id);
     if (differs) {
@@ -104,6 +139,7 @@ void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
 }
 
 void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
+    const auto held = batch();
     const bool differs = id != configDestinationID_;
     publish(configDestinationID_, id);
     if (differs) {
@@ -113,7 +149,7 @@ void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
 
 void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {
     change(monitor_);
-    emit changed();
+    announce();
 }
 
 void AppModel::setMonitorPaused(bool paused) {
@@ -133,13 +169,14 @@ void AppModel::setSensorsLive(bool live) {
 }
 
 void AppModel::setSensorsPaused(bool paused) {
-    publish(sensorsPaused_, paused);
+    const auto held = batch();
     if (paused) {
         // The published history stays frozen; the tick stops copying into it.
         framesAtPause_ = liveTelemetry_.framesReceived();
     } else {
         publish(telemetry_, liveTelemetry_);
     }
+    publish(sensorsPaused_, paused);
 }
 
 void AppModel::setTelemetryRateHz(int rate) {
@@ -152,25 +189,6 @@ void AppModel::setHardwareVisible(bool visible) {
 
 void AppModel::raiseSessionRevision() {
     publish(sessionRevision_, sessionRevision_ + 1);
-}
-
-void AppModel::setDraft(const DeviceConfig& draft) {
-    if (draft != draft_) {
-        draftChangedAt_ = uptime();
-    }
-    publish(draft_, draft);
-}
-
-void AppModel::setEditing(EditTarget target) {
-    publish(editing_, std::move(target));
-}
-
-void AppModel::setInstrumentVisible(bool visible) {
-    publish(instrumentVisible_, visible);
-}
-
-void AppModel::setShowInstrument(bool show) {
-    publish(showInstrument_, show);
 }
 
 void AppModel::setTab(AppTab tab) {
@@ -189,34 +207,7 @@ bool AppModel::autoConnect() const {
 
 void AppModel::setAutoConnect(bool on) {
     settings_.setBool(autoConnectKey, on);
-    emit changed();
-}
-
-bool AppModel::liveApply() const {
-    return settings_.boolOr(liveApplyKey, true);
-}
-
-void AppModel::setLiveApply(bool on) {
-    settings_.setBool(liveApplyKey, on);
-    emit changed();
-}
-
-// ---- Neighbours that join later ----------------------------------------------------------
-
-bool AppModel::appMIDIOn() const {
-    return false; // the application's virtual MIDI source arrives with the app instrument
-}
-
-bool AppModel::installWaitsForBoard() const {
-    return false; // the firmware install state arrives with the firmware update
-}
-
-bool AppModel::micWanted() const {
-    return false; // the microphone capture arrives with the live diagnostics
-}
-
-void AppModel::stopMicTest() {
-    // The microphone capture's disconnect (which sends nothing to the instrument) goes here.
+    announce();
 }
 
 } // namespace veltoria

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/model/announcements.h"
+#include "app/model/app_instrument.h"
+#include "app/model/firmware_update.h"
+#include "app/model/mic_capture.h"
+#include "app/model/sound_editing.h"
 #include "kit/link/config_session.h"
 #include "kit/link/device_change_detector.h"
 #include "kit/link/device_config.h"
@@ -9,6 +14,7 @@
 #include "kit/link/monitor_model.h"
 #include "kit/link/telemetry_buffer.h"
 #include "kit/link/telemetry_model.h"
+#include "kit/link/velto_action.h"
 #include "kit/link/veltoria_usb.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/main_thread.h"
@@ -58,20 +64,28 @@ inline constexpr std::array<SettingsPage, 6> allCases = {
 } // namespace SettingsPages
 
 /// The application's one long-lived state object: it owns the MIDI client, the configuration
-/// session, the event and telemetry buffers and the monitor and telemetry models, finds and
-/// connects the instrument, runs the 30 Hz tick and publishes the state every view draws.
+/// session, the event and telemetry buffers, the monitor and telemetry models and one feature
+/// object per further subsystem (microphone test, firmware update, app instrument, sound
+/// editing), finds and connects the instrument, runs the 30 Hz tick, keeps the rules that cross
+/// subsystems and publishes the state the device views and the window draw.
 ///
 /// Everything here belongs to the main thread: every member function must be called there, and
 /// the MIDI client's callbacks and the tick arrive there. Views read the published properties
-/// and redraw on `changed()`, which is emitted after every assignment or in-place modification
-/// of a published property (also when the value stays the same). The configuration session is
-/// not observed: every operation that changes its state raises `sessionRevision()`, and a view
-/// that calls the session itself calls `raiseSessionRevision()` afterwards.
+/// and redraw on `changed()`, emitted after every assignment or in-place modification of a
+/// published property (also when the value stays the same). Inside a batch of updates (the
+/// tick, an endpoint refresh, a configuration message, connecting and disconnecting) the
+/// announcements of the model and of its feature objects are held back and each is made once,
+/// at the end, when every property is fully updated. The configuration session is not
+/// observed: every operation that changes its state raises `sessionRevision()`; views run
+/// device actions through `perform()`, and a view that calls the session itself calls
+/// `raiseSessionRevision()` afterwards.
 class AppModel final : public QObject {
     Q_OBJECT
 
 public:
     /// What the model is built on; the application passes the real services, tests the fakes.
+    /// A service added later gets a default (a null pointer, for which the feature that uses it
+    /// stands idle), so that every place that builds the services keeps building.
     struct Services {
         /// The platform MIDI service the client opens; the model owns it from now on. Without
         /// one the model runs without a client, as after a failed creation.
@@ -81,7 +95,7 @@ public:
         const Clock& clock;
         /// Where the MIDI client and the timer post work for the main thread.
         MainThread& mainThread;
-        /// The user's settings ("autoConnect", "liveApply").
+        /// The user's settings ("autoConnect", "liveApply" and the features' own).
         SettingsStore& settings;
         /// The USB registry the tick scans for the instrument.
         UsbRegistry& usbRegistry;
@@ -89,26 +103,6 @@ public:
         std::filesystem::path baseFolder;
         /// Whether a 1/30 s timer drives `tick()`; tests leave it off and tick themselves.
         bool runTimer = true;
-    };
-
-    /// What the draft belongs to.
-    struct EditTarget {
-        enum class Kind {
-            saved,     ///< a saved preset, by its UUID
-            builtIn,   ///< a built-in sound, by its id
-            current,   ///< the sound on the instrument, tied to no preset
-            newPreset, ///< a new preset not yet saved
-        };
-        Kind kind = Kind::current;
-        /// The saved preset's UUID as text, or the built-in sound's id; empty for the others.
-        std::string id;
-
-        static EditTarget saved(std::string uuid) { return {Kind::saved, std::move(uuid)}; }
-        static EditTarget builtIn(std::string id) { return {Kind::builtIn, std::move(id)}; }
-        static EditTarget current() { return {Kind::current, {}}; }
-        static EditTarget newPreset() { return {Kind::newPreset, {}}; }
-
-        bool operator==(const EditTarget&) const = default;
     };
 
     /// The last strike seen in the instrument's own notes.
@@ -132,8 +126,6 @@ public:
     /// The stream rate the app instrument needs, and the one the hardware page asks for.
     static constexpr int instrumentTelemetryRateHz = 100;
     static constexpr int hardwareTelemetryRateHz = 10;
-    /// Seconds an edit must rest before the tick plays it on the instrument.
-    static constexpr double liveApplyDelay = 0.12;
     /// Least seconds between two USB scans of the tick.
     static constexpr double usbScanInterval = 1.0;
     /// A sensor frame older than this (seconds) no longer counts for `hardware()`.
@@ -142,9 +134,11 @@ public:
     static constexpr std::string_view monitorSourceFailure =
         "Could not listen to the selected source.";
 
-    /// Starts the model: creates the session and the MIDI client "Veltoria" (a failure becomes
-    /// `midiError()` and leaves the model without a client for the whole run), lists the
-    /// endpoints (which may connect at once) and, with `runTimer`, starts the tick. Never fails.
+    /// Starts the model: creates the session, the feature objects (microphone test, firmware
+    /// update, app instrument, sound editing, in that order) and the MIDI client "Veltoria" (a
+    /// failure becomes `midiError()` and leaves the model without a client for the whole run),
+    /// lists the endpoints (which may connect at once), starts the drive watch and, with
+    /// `runTimer`, the tick. Never fails.
     explicit AppModel(Services services, QObject* parent = nullptr);
     ~AppModel() override;
     AppModel(const AppModel&) = delete;
@@ -205,27 +199,19 @@ public:
     /// The last USB scan for the instrument.
     const VeltoriaUSB::Scan& usb() const { return usb_; }
 
+    /// What is known of the connected board: the hello while the session is ready, the newest
+    /// sensor frame while under `hardwareFrameMaxAge` old, the USB scan, the microphone test
+    /// and the device status. Rebuilt when one of these changes, before the change is
+    /// announced.
+    const HardwareSummary& hardware() const { return hardware_; }
+
     /// Raised by one after every call that changed the session's state.
     int sessionRevision() const { return sessionRevision_; }
     /// For views that call the session themselves: raises `sessionRevision()`.
     void raiseSessionRevision();
 
-    /// The sound being edited. Assigning a different value stamps the time of the edit, which
-    /// live apply waits on.
-    const DeviceConfig& draft() const { return draft_; }
-    void setDraft(const DeviceConfig& draft);
-    /// What the draft belongs to; initially the current sound.
-    const EditTarget& editing() const { return editing_; }
-    void setEditing(EditTarget target);
-
     /// The last strike seen in the instrument's notes.
     const std::optional<Hit>& lastHit() const { return lastHit_; }
-
-    /// The instrument page is on screen (the stream then runs at 100 Hz); the Presets tab shows it.
-    bool instrumentVisible() const { return instrumentVisible_; }
-    void setInstrumentVisible(bool visible);
-    bool showInstrument() const { return showInstrument_; }
-    void setShowInstrument(bool show);
 
     /// The selected main tab and the Settings navigation path.
     AppTab tab() const { return tab_; }
@@ -239,9 +225,17 @@ public:
     bool autoConnect() const;
     /// Stores the switch and announces a change.
     void setAutoConnect(bool on);
-    /// Whether the tick plays edits on the instrument; true unless a false is stored.
-    bool liveApply() const;
-    void setLiveApply(bool on);
+
+    // ---- Feature objects, one per further subsystem, each with its own change signal ------
+
+    MicCapture& mic() { return *mic_; }
+    const MicCapture& mic() const { return *mic_; }
+    FirmwareUpdate& firmware() { return *firmware_; }
+    const FirmwareUpdate& firmware() const { return *firmware_; }
+    AppInstrument& appInstrument() { return *appInstrument_; }
+    const AppInstrument& appInstrument() const { return *appInstrument_; }
+    SoundEditing& sound() { return *sound_; }
+    const SoundEditing& sound() const { return *sound_; }
 
     // ---- Held objects and plain state ----------------------------------------------------
 
@@ -285,23 +279,16 @@ public:
 
     // ---- Device actions and sensor state -------------------------------------------------
 
-    /// Asks the instrument to switch Bluetooth discoverability or Bluetooth MIDI. Nothing
-    /// happens when the session refuses (not ready, or the firmware lacks the feature).
+    /// Hands a device action to the session; raises the session revision and returns true when
+    /// it was queued. Nothing happens when the session refuses (not ready, or the firmware
+    /// lacks the feature).
+    bool perform(VeltoAction action);
+    /// Asks the instrument to switch Bluetooth discoverability or Bluetooth MIDI, as `perform`.
     void setDiscoverable(bool on);
     void setBluetoothMIDI(bool on);
-    // The microphone test's two switches (test and playthrough) join here with the capture.
 
-    /// What is known of the connected board, built afresh at every call.
-    HardwareSummary hardware() const;
     /// Empties the sensor history and publishes the empty one, also while paused.
     void resetSensors();
-
-    // ---- Sending the sound ---------------------------------------------------------------
-
-    /// Hands the draft to the session; raises the session revision when something was queued.
-    void applyDraft();
-    // The preset operations (names, saving, duplicating, deleting, restoring, importing) join
-    // here with the preset stores.
 
     // ---- The main loop -------------------------------------------------------------------
 
@@ -317,10 +304,15 @@ signals:
 private:
     template <class T, class U> void publish(T& field, U&& value) {
         field = std::forward<U>(value);
-        emit changed();
+        announce();
     }
+    /// The model's own properties changed: announced now, or at the end of the open batch.
+    void announce();
+    /// Holds every announcement back until the returned batch ends.
+    Announcements::Batch batch() { return Announcements::Batch(announcements_); }
 
     // Start-up
+    void createFeatures();
     void createClient(std::unique_ptr<MidiBackend> backend);
     void startTimer();
     bool sendToDevice(std::span<const std::uint8_t> bytes);
@@ -328,11 +320,13 @@ private:
     // Tick steps
     void drainEvents();
     void drainTelemetry();
+    void idleMonitor();
     std::optional<int> desiredTelemetryRate() const;
     void watchUSB();
-    bool liveApplyDue() const;
+    bool soundEditorOpen() const;
 
     // Connection
+    void listEndpoints();
     void applyMonitorSource();
     void configMessage(const std::vector<std::uint8_t>& bytes);
     void boardChanged();
@@ -341,16 +335,7 @@ private:
 
     // Device
     void noteHits(const std::vector<MIDIEvent>& events);
-
-    // Neighbours that join the model later; each gives its neutral answer until then.
-    /// The application's own virtual MIDI source exists (application MIDI is on).
-    bool appMIDIOn() const;
-    /// A firmware install waits for the board to come back.
-    bool installWaitsForBoard() const;
-    /// The microphone test runs.
-    bool micWanted() const;
-    /// Stops a running microphone test without telling the instrument.
-    void stopMicTest();
+    void updateHardware();
 
     const Clock& clockService_;
     MainThread& mainThread_;
@@ -376,12 +361,10 @@ private:
     double clock_ = 0;
     bool hardwareVisible_ = false;
     VeltoriaUSB::Scan usb_;
+    HardwareSummary hardware_{std::nullopt, std::nullopt, std::nullopt, "USB",
+                              false,        {},           std::nullopt};
     int sessionRevision_ = 0;
-    DeviceConfig draft_ = DeviceConfig::firmwareDefaults();
-    EditTarget editing_;
     std::optional<Hit> lastHit_;
-    bool instrumentVisible_ = false;
-    bool showInstrument_ = false;
     AppTab tab_ = AppTab::home;
     std::vector<SettingsPage> settingsPath_;
 
@@ -390,11 +373,16 @@ private:
     std::int64_t framesAtPause_ = 0;
     DeviceChangeDetector deviceChanges_;
     double lastUSBScan_ = 0;
-    double draftChangedAt_ = 0;
-
-    // The microphone capture, the carried firmware with the install state, the drive watch and
-    // the other boards, the app instrument (runner, preferences, snapshot, virtual source, demo
-    // feed) and the two preset stores with their published lists join the model here.
+    /// What `hardware_` was built from; it is rebuilt when they differ.
+    struct HardwareInputs {
+        std::optional<VeltoReply::Hello> hello;
+        std::optional<TelemetryFrame> frame;
+        std::optional<HardwareSummary::USBInfo> usb;
+        bool micOn = false;
+        std::optional<DeviceStatus> status;
+        bool operator==(const HardwareInputs&) const = default;
+    };
+    HardwareInputs hardwareInputs_;
 
     // The MIDI plumbing. The backend outlives the client, which closes it when destroyed, and
     // the buffers outlive both.
@@ -403,6 +391,15 @@ private:
     TelemetryBuffer telemetryBuffer_{telemetryCapacity};
     std::unique_ptr<MIDIClient> client_;
     ConfigSession session_;
+
+    // Announcements outlive the feature objects that report to them. The feature objects are
+    // created in the start-up order and live for the whole run.
+    Announcements announcements_;
+    int publisher_ = 0;
+    std::unique_ptr<MicCapture> mic_;
+    std::unique_ptr<FirmwareUpdate> firmware_;
+    std::unique_ptr<AppInstrument> appInstrument_;
+    std::unique_ptr<SoundEditing> sound_;
 
     // Reused between ticks so that draining does not allocate.
     std::vector<MIDIEvent> drainedEvents_;

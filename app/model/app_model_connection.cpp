@@ -34,9 +34,9 @@ void AppModel::refreshEndpoints() {
     if (!client_) {
         return;
     }
-    // The application's own virtual MIDI source is left out of the sources here once it exists.
-    publish(sources_, client_->sources());
-    publish(destinations_, client_->destinations());
+    // Both lists and the choices that follow from them are announced together.
+    const auto held = batch();
+    listEndpoints();
 
     // Default choices while nothing is chosen; offline ports count, so the pickers show them.
     if (!monitorSourceID_) {
@@ -69,6 +69,16 @@ void AppModel::refreshEndpoints() {
     }
 }
 
+void AppModel::listEndpoints() {
+    std::vector<MIDIEndpointInfo> sources = client_->sources();
+    // The application's own virtual source would pass for a source to listen to.
+    if (const auto own = appInstrument_->appMIDISourceID()) {
+        std::erase_if(sources, [&](const MIDIEndpointInfo& e) { return e.id == *own; });
+    }
+    publish(sources_, std::move(sources));
+    publish(destinations_, client_->destinations());
+}
+
 void AppModel::disconnectIfDestinationGone() {
     if (!configDestinationID_ ||
         session_.phase().kind == ConfigSession::Phase::Kind::disconnected) {
@@ -84,7 +94,7 @@ void AppModel::disconnectIfDestinationGone() {
 }
 
 bool AppModel::mayConnectAutomatically() const {
-    return autoConnect() || installWaitsForBoard();
+    return autoConnect() || firmware_->waitsForBoard();
 }
 
 bool AppModel::veltoDetected() const {
@@ -125,6 +135,7 @@ bool AppModel::destinationLooksLikeVelto() const {
 }
 
 void AppModel::connectToDetected() {
+    const auto held = batch();
     if (const auto id = firstSettingsPort(sources_, true)) {
         setConfigSourceID(id);
     }
@@ -141,9 +152,10 @@ void AppModel::connectConfig() {
     if (!client_ || !configSourceID_ || !configDestinationID_) {
         return;
     }
+    const auto held = batch();
     // A refused input is not fatal: the handshake then times out with the session's own text.
     client_->setConfigSource(*configSourceID_);
-    stopMicTest();
+    mic_->disconnect();
     resetSensors();
     session_.connect(uptime());
     raiseSessionRevision();
@@ -153,7 +165,8 @@ void AppModel::disconnectConfig() {
     if (session_.phase().kind == ConfigSession::Phase::Kind::disconnected) {
         return;
     }
-    // A running microphone test is stopped here, asking the instrument to stop sending.
+    const auto held = batch();
+    // A running microphone test is switched off here first, asking the instrument to stop.
     session_.maintainTelemetry(std::nullopt, uptime());
     session_.disconnect(uptime());
     raiseSessionRevision();
@@ -177,28 +190,30 @@ void AppModel::applyMonitorSource() {
 }
 
 void AppModel::configMessage(const std::vector<std::uint8_t>& bytes) {
+    const auto held = batch();
     const bool wasReady = session_.isReady();
     const std::optional<DeviceConfig> before = session_.acknowledged();
     session_.receive(bytes, uptime());
 
     if (const auto& hello = session_.hello(); hello && deviceChanges_.helloChanged(hello->bootID)) {
         // The instrument restarted: its microphone stream and its sensor history are gone.
-        stopMicTest();
+        mic_->disconnect();
         resetSensors();
     }
 
     if (const auto& after = session_.acknowledged(); after && !(before && *before == *after)) {
         // In a ready session the draft follows only while it holds no unsent edits.
         const DeviceConfig& previous = before ? *before : *after;
-        if (!wasReady || draft_ == previous) {
-            setDraft(*after);
+        if (!wasReady || sound_->draft() == previous) {
+            sound_->setDraft(*after);
         }
     }
     raiseSessionRevision();
 }
 
 void AppModel::boardChanged() {
-    stopMicTest();
+    const auto held = batch();
+    mic_->disconnect();
     resetSensors();
     deviceChanges_.forgetBoot(); // the next hello is a first one, not a restart
     if (session_.phase().kind != ConfigSession::Phase::Kind::disconnected) {

@@ -9,37 +9,52 @@ constexpr int tiltStrikeMode = 3;
 
 } // namespace
 
-void AppModel::setDiscoverable(bool on) {
-    const VeltoAction action =
-        on ? VeltoAction::bluetoothDiscoverableOn : VeltoAction::bluetoothDiscoverableOff;
-    if (session_.perform(action, uptime())) {
-        raiseSessionRevision();
+bool AppModel::perform(VeltoAction action) {
+    if (!session_.perform(action, uptime())) {
+        return false;
     }
+    raiseSessionRevision();
+    return true;
+}
+
+void AppModel::setDiscoverable(bool on) {
+    perform(on ? VeltoAction::bluetoothDiscoverableOn : VeltoAction::bluetoothDiscoverableOff);
 }
 
 void AppModel::setBluetoothMIDI(bool on) {
-    const VeltoAction action = on ? VeltoAction::bluetoothMIDIOn : VeltoAction::bluetoothMIDIOff;
-    if (session_.perform(action, uptime())) {
-        raiseSessionRevision();
-    }
+    perform(on ? VeltoAction::bluetoothMIDIOn : VeltoAction::bluetoothMIDIOff);
 }
 
-HardwareSummary AppModel::hardware() const {
-    std::optional<TelemetryFrame> frame;
+void AppModel::updateHardware() {
+    HardwareInputs inputs;
+    if (session_.isReady()) {
+        inputs.hello = session_.hello();
+    }
     if (const auto last = liveTelemetry_.lastHostTime();
         last && hostTime() - *last < hardwareFrameMaxAge) {
-        frame = liveTelemetry_.latest();
+        inputs.frame = liveTelemetry_.latest();
     }
-    const std::optional<VeltoReply::Hello> hello =
-        session_.isReady() ? session_.hello() : std::nullopt;
-    return HardwareSummary(hello, frame, usb_.info, "USB", micWanted(), HardwareSummary::Extras{},
-                           session_.status());
+    inputs.usb = usb_.info;
+    inputs.micOn = mic_->wanted();
+    inputs.status = session_.status();
+    if (inputs == hardwareInputs_) {
+        return;
+    }
+    hardwareInputs_ = std::move(inputs);
+    const HardwareInputs& in = hardwareInputs_;
+    HardwareSummary summary(in.hello, in.frame, in.usb, "USB", in.micOn, HardwareSummary::Extras{},
+                            in.status);
+    // Most new frames change nothing the summary tells.
+    if (summary != hardware_) {
+        publish(hardware_, std::move(summary));
+    }
 }
 
 void AppModel::resetSensors() {
+    const auto held = batch();
     liveTelemetry_ = TelemetryModel(liveTelemetry_.window(), liveTelemetry_.maxPoints());
-    publish(telemetry_, liveTelemetry_);
     framesAtPause_ = 0;
+    publish(telemetry_, liveTelemetry_);
 }
 
 void AppModel::noteHits(const std::vector<MIDIEvent>& events) {
@@ -47,7 +62,8 @@ void AppModel::noteHits(const std::vector<MIDIEvent>& events) {
         return;
     }
     // Judge by what the instrument plays; before it confirmed anything, by the draft.
-    const DeviceConfig& config = session_.acknowledged() ? *session_.acknowledged() : draft_;
+    const DeviceConfig& config =
+        session_.acknowledged() ? *session_.acknowledged() : sound_->draft();
     const bool tiltStrike = config[VeltoParam::mode] == tiltStrikeMode;
 
     std::optional<Hit> hit;

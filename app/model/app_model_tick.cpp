@@ -9,33 +9,36 @@ void AppModel::tick() {
         return;
     }
     ticking_ = true;
+    {
+        // Whatever the steps change is announced once, when the tick is done.
+        const auto held = batch();
 
-    // Events reach the monitor (unless paused) and the strike display (always).
-    drainEvents();
-    noteHits(drainedEvents_);
-    modifyMonitor([this](MonitorModel& monitor) { monitor.idle(uptime()); });
+        // Events reach the monitor (unless paused) and the strike display (always).
+        drainEvents();
+        noteHits(drainedEvents_);
+        idleMonitor();
 
-    drainTelemetry();
-    if (sensorsVisible_) {
-        publish(clock_, hostTime());
+        drainTelemetry();
+        if (sensorsVisible_) {
+            publish(clock_, hostTime());
+        }
+
+        const std::optional<ConfigSession::Pending> pendingBefore = session_.pending();
+        session_.tick(uptime());
+        session_.maintainTelemetry(desiredTelemetryRate(), uptime());
+        appInstrument_->tick();
+        session_.maintainStatus(uptime());
+        watchUSB();
+        // Requests sent or dropped above change what the views show as busy.
+        if (session_.pending() != pendingBefore) {
+            raiseSessionRevision();
+        }
+        firmware_->tick();
+
+        if (sound_->liveApplyDue(soundEditorOpen())) {
+            sound_->applyDraft();
+        }
     }
-
-    const std::optional<ConfigSession::Pending> pendingBefore = session_.pending();
-    session_.tick(uptime());
-    session_.maintainTelemetry(desiredTelemetryRate(), uptime());
-    // The app instrument's tick (demo feed, snapshot for its page) runs here.
-    session_.maintainStatus(uptime());
-    watchUSB();
-    // Requests sent or dropped above change what the views show as busy.
-    if (session_.pending() != pendingBefore) {
-        raiseSessionRevision();
-    }
-    // The firmware install's tick (install state, other boards) runs here.
-
-    if (liveApplyDue()) {
-        applyDraft();
-    }
-
     ticking_ = false;
 }
 
@@ -44,6 +47,15 @@ void AppModel::drainEvents() {
     // What arrives while the monitor is paused is gone for good.
     if (!monitorPaused_ && (!drainedEvents_.empty() || dropped > 0)) {
         modifyMonitor([&](MonitorModel& monitor) { monitor.apply(drainedEvents_, dropped); });
+    }
+}
+
+void AppModel::idleMonitor() {
+    // Only a rate that falls to zero is news; a quiet monitor is not announced every tick.
+    const bool counting = !monitor_.recent.empty();
+    monitor_.idle(uptime());
+    if (counting && monitor_.recent.empty()) {
+        announce();
     }
 }
 
@@ -60,7 +72,7 @@ void AppModel::drainTelemetry() {
 
 std::optional<int> AppModel::desiredTelemetryRate() const {
     // The app instrument plays from the motion stream, also with no view on screen.
-    if (instrumentVisible_ || appMIDIOn()) {
+    if (appInstrument_->instrumentVisible() || appInstrument_->appMIDIOn()) {
         return instrumentTelemetryRateHz;
     }
     if (sensorsVisible_ && sensorsLive_) {
@@ -89,29 +101,9 @@ void AppModel::watchUSB() {
     }
 }
 
-bool AppModel::liveApplyDue() const {
-    if (!liveApply()) {
-        return false;
-    }
-    // Presets play live from any screen; the current sound only while its editor page is open.
-    const bool editorOpen = std::find(settingsPath_.begin(), settingsPath_.end(),
-                                      SettingsPage::mapping) != settingsPath_.end();
-    if (editing_.kind == EditTarget::Kind::current && !editorOpen) {
-        return false;
-    }
-    if (!session_.isReady() || session_.pending()) {
-        return false;
-    }
-    if (uptime() - draftChangedAt_ <= liveApplyDelay) {
-        return false;
-    }
-    return !session_.unappliedChanges(draft_).empty();
-}
-
-void AppModel::applyDraft() {
-    if (session_.apply(draft_, uptime())) {
-        raiseSessionRevision();
-    }
+bool AppModel::soundEditorOpen() const {
+    return std::find(settingsPath_.begin(), settingsPath_.end(), SettingsPage::mapping) !=
+           settingsPath_.end();
 }
 
 } // namespace veltoria

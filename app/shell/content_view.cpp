@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/home_view.h"
 #include "app/shell/placeholder_page.h"
@@ -37,14 +38,15 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, LaunchOptions op
     if (showSplash_) {
         buildSplash();
     }
-    connect(&model_, &AppModel::changed, this, &ContentView::refresh);
+    gate_ = new RefreshGate(this, [this] { refresh(); });
+    gate_->follow(&model_, &AppModel::changed);
     refresh();
 }
 
 ContentView::~ContentView() {
     // Tearing the tabs down hides them, and the Settings tab reports that to the model; the
     // model's signal must not reach this half-destroyed view.
-    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&model_, nullptr, gate_, nullptr);
 }
 
 void ContentView::buildTabs() {

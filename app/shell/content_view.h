@@ -14,6 +14,7 @@ class QTabWidget;
 namespace veltoria {
 
 class HomeView;
+class RefreshGate;
 class Scheduler;
 class SettingsView;
 class SplashView;
@@ -64,6 +65,7 @@ private:
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
     SettingsView* settings_ = nullptr;
+    RefreshGate* gate_ = nullptr;
     QPointer<SplashView> splash_;
     bool showSplash_;
     bool appeared_ = false;

@@ -56,7 +56,7 @@ void applyLaunchOverrides(const LaunchOptions& options, AppModel& model) {
         model.setTab(*options.tab);
     }
     if (options.showInstrument) {
-        model.setShowInstrument(true);
+        model.appInstrument().setShowInstrument(true);
     }
     if (options.instrumentDemo) {
         // The app instrument's demonstration feed starts here, 1.5 s in the past on the MIDI

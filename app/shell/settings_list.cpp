@@ -6,6 +6,7 @@
 #include "app/device/hardware_summary_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 
@@ -104,7 +105,8 @@ SettingsList::SettingsList(AppModel& model, QWidget* parent) : GroupedForm(paren
     addSection()->addWidget(row(SettingsPage::about, QStringLiteral("About Veltoria"), std::nullopt,
                                 QStringLiteral("info.circle")));
 
-    connect(&model_, &AppModel::changed, this, &SettingsList::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
     refresh();
 }
 

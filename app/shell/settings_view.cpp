@@ -4,6 +4,7 @@
 #include "app/device/device_tools_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
+#include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/about_view.h"
@@ -31,10 +32,11 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     layout->addWidget(stack_, 1);
     veltoriaGround(this);
 
-    connect(&model_, &AppModel::changed, this, [this] {
+    auto* gate = new RefreshGate(this, [this] {
         syncStack();
         syncHardwareVisible(isVisible());
     });
+    gate->follow(&model_, &AppModel::changed);
     syncStack();
     refreshBar();
 }

@@ -38,7 +38,7 @@ struct Stage {
         sensors.touches = {{4000, 900}, {12000, 600}};
         rig.device.setSensors(sensors);
         // The instrument page asks for the 100 Hz stream whatever tab is on screen.
-        rig.model->setInstrumentVisible(true);
+        rig.model->appInstrument().setInstrumentVisible(true);
         window = std::make_unique<ContentView>(*rig.model, rig.scheduler,
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);

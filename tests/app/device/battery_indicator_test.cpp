@@ -73,9 +73,18 @@ private slots:
         test::connectWithStatus(rig);
         QWidget page;
         auto* indicator = new BatteryIndicator(*rig.model, &page);
+        page.show();
         QVERIFY(indicator->isVisibleTo(&page));
         rig.model->disconnectConfig();
+        test::settle();
         QVERIFY(!indicator->isVisibleTo(&page));
+
+        // Hidden by itself, it still comes back when the battery does.
+        rig.model->connectConfig();
+        for (int i = 0; i < 90 && !indicator->isVisibleTo(&page); ++i) {
+            rig.step();
+        }
+        QVERIFY(indicator->isVisibleTo(&page));
     }
 
     void followsTheReportedCharge() {
@@ -83,6 +92,7 @@ private slots:
         test::connectWithStatus(rig);
         QWidget page;
         auto* indicator = new BatteryIndicator(*rig.model, &page);
+        page.show();
         QCOMPARE(textColor(indicator->textLabel()), Color::Veltoria::ashLight());
         rig.device.setStatus(test::batteryStatus(15));
         rig.run(2.5); // the next status poll

@@ -58,6 +58,7 @@ private slots:
         test::connectWithStatus(rig);
         QCOMPARE(rig.phase(), Kind::ready);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QCOMPARE(controls.isEnabled(), enabled);
         // The texts are there whether or not the switches work.
         QCOMPARE(shown(controls, "readingStatus"), !statusReports);
@@ -78,6 +79,7 @@ private slots:
         rig.step();
         QCOMPARE(rig.phase(), Kind::handshaking);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QVERIFY(!controls.isEnabled());
         QVERIFY(!controls.discoverableToggle()->isChecked());
         QVERIFY(!controls.bluetoothMIDIToggle()->isChecked());
@@ -131,6 +133,7 @@ private slots:
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QCOMPARE(controls.discoverableToggle()->isChecked(), discoverable);
         QCOMPARE(controls.bluetoothMIDIToggle()->isChecked(), bluetoothMIDI);
         QCOMPARE(veltoria::text(controls, "linkText"), text);
@@ -177,6 +180,7 @@ private slots:
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QCOMPARE(shown(controls, "offReason"), !text.isEmpty());
         if (text.isEmpty()) {
             return;
@@ -196,6 +200,7 @@ private slots:
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QCheckBox* toggle = controls.discoverableToggle();
         QVERIFY(!toggle->isChecked());
 
@@ -229,6 +234,7 @@ private slots:
         AppModelRig rig(setup);
         test::connectWithStatus(rig);
         BluetoothControls controls(*rig.model);
+        controls.show();
         QVERIFY(controls.isEnabled());
         const int revision = rig.model->sessionRevision();
         controls.discoverableToggle()->click();

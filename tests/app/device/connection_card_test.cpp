@@ -59,6 +59,7 @@ private slots:
         AppModelRig rig;
         reach(rig, state);
         ConnectionCard card(*rig.model);
+        card.show();
         QCOMPARE(card.shownState(), state);
         texts.sort();
         QCOMPARE(visibleTexts(card), texts);
@@ -68,6 +69,7 @@ private slots:
         AppModelRig rig;
         reach(rig, State::failed);
         ConnectionCard card(*rig.model);
+        card.show();
         QCOMPARE(card.shownState(), State::failed);
         const QString failure = QString::fromStdString(rig.model->session().phase().text);
         QVERIFY(!failure.isEmpty());
@@ -108,11 +110,13 @@ private slots:
         const int synth = rig.backend.addDevice(LoopbackDevice::twoPort("Synth", synthSource));
         reach(rig, phase);
         ConnectionCard card(*rig.model);
+        card.show();
         QCOMPARE(card.shownState(), phase);
 
         // The chosen source vanished before its setup change arrived: it cannot be listened to.
         rig.backend.removeDevice(synth);
         rig.model->setMonitorSourceID(synthSource);
+        test::settle();
         QVERIFY(rig.model->midiError());
         QCOMPARE(card.shownState(), State::midiFailure);
         QCOMPARE(visibleTexts(card),
@@ -147,6 +151,7 @@ private slots:
         AppModelRig rig(setup);
         rig.startConnected();
         ConnectionCard card(*rig.model);
+        card.show();
         QCOMPARE(card.shownState(), State::connected);
         QVERIFY(visibleTexts(card).contains(line));
     }
@@ -155,6 +160,7 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         ConnectionCard card(*rig.model);
+        card.show();
         const QString note = QStringLiteral("Veltoria restarted since you last connected, so it "
                                             "went back to its default sound.");
         QVERIFY(!visibleTexts(card).contains(note));
@@ -174,6 +180,7 @@ private slots:
         AppModelRig rig;
         reach(rig, State::found);
         ConnectionCard card(*rig.model);
+        card.show();
         QVERIFY(!card.autoConnectToggle()->isChecked());
 
         card.autoConnectToggle()->click();
@@ -186,14 +193,17 @@ private slots:
         // a second change).
         QSignalSpy changes(rig.model.get(), &AppModel::changed);
         rig.model->setAutoConnect(false);
+        test::settle();
         QVERIFY(!card.autoConnectToggle()->isChecked());
         QCOMPARE(changes.count(), 1);
 
         card.connectButton()->click();
+        test::settle();
         QCOMPARE(card.shownState(), State::connecting);
         rig.run(0.5);
         QCOMPARE(card.shownState(), State::connected);
         card.disconnectButton()->click();
+        test::settle();
         QCOMPARE(rig.phase(), Kind::disconnected);
         QCOMPARE(card.shownState(), State::found);
     }

@@ -31,6 +31,7 @@ void choose(EndpointPicker* picker, std::optional<std::int32_t> id) {
     QVERIFY(index >= 0);
     box->setCurrentIndex(index);
     emit box->activated(index);
+    test::settle();
 }
 
 QStringList options(const EndpointPicker* picker) {
@@ -81,10 +82,12 @@ private slots:
         rig.model->setConfigDestinationID(destination ? std::optional(AppModelRig::port2Destination)
                                                       : std::nullopt);
         ConnectionView view(*rig.model);
+        view.show();
         QCOMPARE(view.windowTitle(), QStringLiteral("Connection"));
         QCOMPARE(view.connectButton()->isEnabled(), enabled);
 
         view.connectButton()->click(); // a disabled button does nothing
+        test::settle();
         QCOMPARE(rig.phase(), enabled ? Kind::handshaking : Kind::disconnected);
     }
 
@@ -92,9 +95,11 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         ConnectionView view(*rig.model);
+        view.show();
         QVERIFY(view.connectButton()->isEnabled());
         const int hellos = rig.count(MessageType::hello);
         view.connectButton()->click();
+        test::settle();
         QCOMPARE(rig.phase(), Kind::handshaking);
         rig.run(0.5);
         QCOMPARE(rig.count(MessageType::hello), hellos + 1);
@@ -105,16 +110,19 @@ private slots:
         AppModelRig rig;
         startIdle(rig);
         ConnectionView view(*rig.model);
+        view.show();
         QVERIFY(!view.disconnectButton()->isEnabled());
 
         rig.device.setSilent(true);
         view.connectButton()->click();
+        test::settle();
         QCOMPARE(rig.phase(), Kind::handshaking);
         QVERIFY(view.disconnectButton()->isEnabled());
         rig.run(1.2);
         QCOMPARE(rig.phase(), Kind::failed);
         QVERIFY(view.disconnectButton()->isEnabled());
         view.disconnectButton()->click();
+        test::settle();
         QCOMPARE(rig.phase(), Kind::disconnected);
         QVERIFY(!view.disconnectButton()->isEnabled());
 
@@ -130,6 +138,7 @@ private slots:
         rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
         rig.startConnected();
         ConnectionView view(*rig.model);
+        view.show();
         IconLabel* warning = view.destinationWarning();
         QVERIFY(!warning->isVisibleTo(&view));
 
@@ -160,6 +169,7 @@ private slots:
         rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
         rig.startConnected();
         ConnectionView view(*rig.model);
+        view.show();
         QCOMPARE(view.monitorPicker()->title(), QStringLiteral("Instrument (monitor)"));
         QCOMPARE(view.sourcePicker()->title(), QStringLiteral("Replies from"));
         QCOMPARE(view.destinationPicker()->title(), QStringLiteral("Requests to"));
@@ -188,6 +198,7 @@ private slots:
         QCOMPARE(rig.model->monitorSourceID(), std::optional<std::int32_t>(200));
         QCOMPARE(rig.phase(), Kind::ready); // the monitor's port leaves the session alone
         rig.model->setMonitorSourceID(AppModelRig::port1Source);
+        test::settle();
         QCOMPARE(view.monitorPicker()->selection(), std::optional(AppModelRig::port1Source));
     }
 
@@ -195,6 +206,7 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         ConnectionView view(*rig.model);
+        view.show();
         QCheckBox* toggle = view.autoConnectToggle();
         QCOMPARE(toggle->text(),
                  QStringLiteral("Connect automatically when Veltoria is plugged in"));
@@ -209,6 +221,7 @@ private slots:
 
         // Another view (the Home card) switching it back shows here too.
         rig.model->setAutoConnect(true);
+        test::settle();
         QVERIFY(toggle->isChecked());
     }
 
@@ -223,11 +236,13 @@ private slots:
                                           : test::FakeVeltoInstrument::Setup{});
         rig.startConnected();
         ConnectionView view(*rig.model);
+        view.show();
         QCOMPARE(view.bluetoothControls()->isVisibleTo(&view), bluetoothFirmware);
         auto* pairing = view.findChild<BluetoothMIDIButton*>();
         QVERIFY(pairing);
         QVERIFY(pairing->isVisibleTo(&view));
         rig.model->disconnectConfig();
+        test::settle();
         QVERIFY(!view.bluetoothControls()->isVisibleTo(&view));
         QVERIFY(pairing->isVisibleTo(&view));
     }
@@ -236,6 +251,7 @@ private slots:
         AppModelRig rig;
         startIdle(rig);
         ConnectionView view(*rig.model);
+        view.show();
         QStringList texts;
         for (const QLabel* label : view.findChildren<QLabel*>()) {
             texts << label->text();

@@ -59,6 +59,7 @@ private slots:
         rig.step();
         QCOMPARE(rig.phase(), Kind::handshaking);
         DeviceToolsView view(*rig.model);
+        view.show();
         QCOMPARE(view.windowTitle(), QStringLiteral("Device"));
         const QStringList titles = {"MIDI panic", "Recalibrate gyro", "LED self-test",
                                     "Restore firmware defaults"};
@@ -77,6 +78,7 @@ private slots:
             QVERIFY(view.actionButton(action)->isEnabled());
         }
         rig.model->disconnectConfig();
+        test::settle();
         QVERIFY(!view.actionButton(VeltoAction::panic)->isEnabled());
     }
 
@@ -84,8 +86,10 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         DeviceToolsView view(*rig.model);
+        view.show();
         const int revision = rig.model->sessionRevision();
         view.actionButton(VeltoAction::ledSelfTest)->click();
+        test::settle();
         QCOMPARE(rig.model->sessionRevision(), revision + 1);
         rig.run(0.2);
         QCOMPARE(rig.actionsSent(VeltoAction::ledSelfTest), 1);
@@ -101,6 +105,7 @@ private slots:
         rig.settings.setBool("autoConnect", false);
         rig.start();
         DeviceToolsView view(*rig.model);
+        view.show();
         QVERIFY(activity(view).isEmpty());
         auto* none = view.findChild<QLabel*>(QStringLiteral("noRequests"));
         QVERIFY(none->isVisibleTo(&view));
@@ -113,6 +118,7 @@ private slots:
                 rig.model->uptime());
         }
         rig.model->raiseSessionRevision();
+        test::settle();
         QVERIFY(!none->isVisibleTo(&view));
         const QList<QLabel*> lines = activity(view);
         QCOMPARE(lines.size(), DeviceToolsView::activityLines);
@@ -128,6 +134,7 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         DeviceToolsView view(*rig.model);
+        view.show();
         const QColor normal = textColor(activity(view).first());
         QVERIFY(normal != Color::red());
         rig.device.setSilent(true);
@@ -148,8 +155,10 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         DeviceToolsView view(*rig.model);
+        view.show();
         QVERIFY(!view.confirmRestore());
         view.actionButton(VeltoAction::restoreDefaults)->click();
+        test::settle();
         QVERIFY(view.confirmRestore());
         QMessageBox* box = view.restoreConfirmation();
         QVERIFY(box);
@@ -164,6 +173,7 @@ private slots:
 
         const int revision = rig.model->sessionRevision();
         button(box, QMessageBox::RejectRole)->click();
+        test::settle();
         QVERIFY(!view.confirmRestore());
         QVERIFY(!view.restoreConfirmation());
         QCOMPARE(rig.model->sessionRevision(), revision);
@@ -175,16 +185,20 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         DeviceToolsView view(*rig.model);
+        view.show();
         view.actionButton(VeltoAction::restoreDefaults)->click();
+        test::settle();
         // Asking again while the question is up opens no second one.
         QMessageBox* box = view.restoreConfirmation();
         view.actionButton(VeltoAction::restoreDefaults)->click();
+        test::settle();
         QCOMPARE(view.restoreConfirmation(), box);
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
         QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 0);
 
         const int revision = rig.model->sessionRevision();
         button(box, QMessageBox::DestructiveRole)->click();
+        test::settle();
         QCOMPARE(rig.model->sessionRevision(), revision + 1);
         QVERIFY(!view.confirmRestore());
         rig.run(0.5);

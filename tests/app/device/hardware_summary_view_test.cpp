@@ -32,6 +32,7 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         HardwareSummaryView view(*rig.model);
+        view.show();
         QCOMPARE(view.rows(), (std::vector<HardwareSummary::Row>{{"Board", "not connected"}}));
         auto [label, value] = view.cells(0);
         QCOMPARE(label->text(), QStringLiteral("Board"));
@@ -56,6 +57,7 @@ private slots:
 
         // Back to one row: the cells of the rows that went are hidden, not left standing.
         rig.model->disconnectConfig();
+        test::settle();
         QCOMPARE(view.rows().size(), std::size_t(1));
         QVERIFY(!view.cells(1).first);
         int visible = 0;

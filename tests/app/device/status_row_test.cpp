@@ -83,6 +83,7 @@ private slots:
         AppModelRig rig;
         arrange(rig, phase);
         StatusRow row(*rig.model);
+        row.show();
         auto* label = row.findChild<IconLabel*>(QStringLiteral("phase"));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -97,12 +98,15 @@ private slots:
         AppModelRig rig;
         arrange(rig, Kind::disconnected);
         StatusRow row(*rig.model);
+        row.show();
         auto* label = row.findChild<IconLabel*>(QStringLiteral("phase"));
         rig.model->connectConfig();
+        test::settle();
         QCOMPARE(label->text(), QStringLiteral("Connecting\u2026"));
         rig.run(0.5);
         QCOMPARE(label->text(), QStringLiteral("Connected"));
         rig.model->disconnectConfig();
+        test::settle();
         QCOMPARE(label->text(), QStringLiteral("Not connected"));
     }
 
@@ -146,6 +150,7 @@ private slots:
         rig.startConnected();
         QCOMPARE(rig.phase(), Kind::ready);
         StatusRow row(*rig.model);
+        row.show();
         QCOMPARE(line(row, "firmwareLine")->text(), firmware);
         QCOMPARE(line(row, "boardLine")->text(), board);
         QCOMPARE(shown(row, "persistentNote"), persistentNote);
@@ -165,6 +170,7 @@ private slots:
         QCOMPARE(rig.phase(), Kind::failed);
         QVERIFY(rig.model->session().hello());
         StatusRow row(*rig.model);
+        row.show();
         QCOMPARE(row.findChild<IconLabel*>(QStringLiteral("phase"))->image(),
                  QStringLiteral("xmark.octagon"));
         QVERIFY(shown(row, "firmwareLine"));
@@ -175,6 +181,7 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         StatusRow row(*rig.model);
+        row.show();
         QVERIFY(!shown(row, "restartNote"));
         rig.device.restart(2);
         rig.model->connectConfig();
@@ -195,9 +202,10 @@ private slots:
         rig.startConnected();
         rig.run(0.5);
         StatusRow row(*rig.model);
+        row.show();
         QVERIFY(!shown(row, "pendingLine"));
-        QVERIFY(rig.model->session().perform(VeltoAction::panic, rig.model->uptime()));
-        rig.model->raiseSessionRevision();
+        QVERIFY(rig.model->perform(VeltoAction::panic));
+        test::settle();
         const auto& pending = rig.model->session().pending();
         QVERIFY(pending);
         QVERIFY(shown(row, "pendingLine"));

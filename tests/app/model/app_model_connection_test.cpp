@@ -54,7 +54,7 @@ private slots:
         QVERIFY(rig.model->veltoDetected());
         QVERIFY(rig.model->destinationLooksLikeVelto());
         // The draft took the instrument's sound during the handshake.
-        QCOMPARE(rig.model->draft(), rig.device.settings());
+        QCOMPARE(rig.model->sound().draft(), rig.device.settings());
     }
 
     void doesNotConnectAutomaticallyWhenSwitchedOff() {
@@ -83,6 +83,56 @@ private slots:
         rig.run(0.5);
         QCOMPARE(rig.phase(), Kind::failed);
         QCOMPARE(rig.count(MessageType::hello), 1);
+    }
+
+    void anEndpointChangeIsAnnouncedOnceWithEveryListAndChoiceInPlace() {
+        AppModelRig rig;
+        rig.start();
+        rig.run(0.2);
+        struct Seen {
+            std::size_t sources;
+            std::size_t destinations;
+            std::optional<std::int32_t> configDestination;
+        };
+        std::vector<Seen> seen;
+        QObject::connect(rig.model.get(), &AppModel::changed, [&] {
+            seen.push_back({rig.model->sources().size(), rig.model->destinations().size(),
+                            rig.model->configDestinationID()});
+        });
+        rig.settings.setBool("autoConnect", false);
+        rig.plugInMIDI();
+        rig.main.drain(); // the setup change: one refresh of the lists
+        QCOMPARE(seen.size(), std::size_t(1));
+        QCOMPARE(seen[0].sources, std::size_t(2));
+        QCOMPARE(seen[0].destinations, std::size_t(2));
+        QCOMPARE(seen[0].configDestination, std::optional(AppModelRig::port2Destination));
+    }
+
+    void eachConfigurationReplyIsAnnouncedOnceWithTheDraftAlreadyFollowingIt() {
+        AppModelRig rig;
+        rig.settings.setBool("autoConnect", false);
+        rig.plugInMIDI();
+        rig.start();
+        rig.step();
+        rig.model->connectConfig();
+
+        int modelHeard = 0;
+        int soundHeard = 0;
+        QObject::connect(rig.model.get(), &AppModel::changed, [&] { ++modelHeard; });
+        QObject::connect(&rig.model->sound(), &SoundEditing::changed, [&] {
+            ++soundHeard;
+            // The session's news and the draft that follows it arrive together.
+            QCOMPARE(rig.model->sound().draft(), *rig.model->session().acknowledged());
+        });
+        int replies = 0;
+        for (int i = 0; i < 30 && rig.phase() != Kind::ready; ++i) {
+            rig.scheduler.advance(0.01);
+            replies += static_cast<int>(rig.main.drain());
+        }
+        QCOMPARE(rig.phase(), Kind::ready);
+        QCOMPARE(modelHeard, replies);
+        QVERIFY(soundHeard >= 1);
+        QVERIFY(soundHeard <= replies);
     }
 
     void theMonitorPrefersAWiredPort1SourceOverABluetoothOne_data() {

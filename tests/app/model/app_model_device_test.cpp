@@ -111,6 +111,7 @@ private slots:
         rig.sendFrames(1);
         rig.model->tick();
         rig.clock.set(1010.0 + age);
+        rig.model->tick(); // the tick notices the frame's age
         const HardwareSummary summary = rig.model->hardware();
         QVERIFY(summary.connected);
         QCOMPARE(summary.transport, std::string("USB"));
@@ -174,7 +175,7 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         // Nothing confirmed yet: the draft's sound decides.
-        rig.model->setDraft(sound);
+        rig.model->sound().setDraft(sound);
         rig.model->setMonitorPaused(true); // hits are noted during a pause too
         rig.play(notes);
         const double playedAt = rig.clock.now();
@@ -189,7 +190,7 @@ private slots:
         AppModelRig rig;
         rig.settings.setBool("liveApply", false);
         rig.startConnected();
-        rig.model->setDraft(with({{VeltoParam::percussionEnabled, 1}}));
+        rig.model->sound().setDraft(with({{VeltoParam::percussionEnabled, 1}}));
         rig.play({0x99, 38, 80});
         rig.step();
         QVERIFY(!rig.model->lastHit()); // the instrument still plays with percussion off
@@ -215,6 +216,44 @@ private slots:
         QCOMPARE(rig.count(MessageType::action), 2);
     }
 
+    void performQueuesOnlyWhatTheSessionAcceptsAndRaisesTheRevisionThen_data() {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<VeltoAction>("action");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("panic, ready") << true << VeltoAction::panic << true;
+        QTest::newRow("panic, disconnected") << false << VeltoAction::panic << false;
+        // The instrument's firmware does not report its board.
+        QTest::newRow("bootloader without the board capability")
+            << true << VeltoAction::enterBootloader << false;
+    }
+    void performQueuesOnlyWhatTheSessionAcceptsAndRaisesTheRevisionThen() {
+        QFETCH(bool, connected);
+        QFETCH(VeltoAction, action);
+        QFETCH(bool, queued);
+        AppModelRig rig;
+        rig.startConnected();
+        if (!connected) {
+            rig.model->disconnectConfig();
+        }
+        const int revision = rig.model->sessionRevision();
+        QCOMPARE(rig.model->perform(action), queued);
+        QCOMPARE(rig.model->sessionRevision(), revision + (queued ? 1 : 0));
+        rig.run(0.2);
+        QCOMPARE(rig.actionsSent(action), queued ? 1 : 0);
+    }
+
+    void pausingAnnouncesWithTheFrameCountAlreadyTaken() {
+        AppModelRig rig;
+        rig.startConnected();
+        rig.sendFrames(4);
+        rig.step();
+        std::vector<std::int64_t> seen;
+        QObject::connect(rig.model.get(), &AppModel::changed,
+                         [&] { seen.push_back(rig.model->framesAtPause()); });
+        rig.model->setSensorsPaused(true);
+        QCOMPARE(seen, std::vector<std::int64_t>{4});
+    }
+
     void theTwoSwitchesReadTrueUnlessAFalseIsStored_data() {
         QTest::addColumn<int>("stored"); // -1 absent, 0 false, 1 true, 2 not a Boolean
         QTest::addColumn<bool>("expected");
@@ -236,14 +275,17 @@ private slots:
         }
         rig.start();
         QCOMPARE(rig.model->autoConnect(), expected);
-        QCOMPARE(rig.model->liveApply(), expected);
+        QCOMPARE(rig.model->sound().liveApply(), expected);
 
-        QSignalSpy changed(rig.model.get(), &AppModel::changed);
+        // Each switch is announced by the object it belongs to.
+        QSignalSpy modelChanged(rig.model.get(), &AppModel::changed);
+        QSignalSpy soundChanged(&rig.model->sound(), &SoundEditing::changed);
         rig.model->setAutoConnect(!expected);
-        rig.model->setLiveApply(!expected);
-        QCOMPARE(changed.count(), 2);
+        rig.model->sound().setLiveApply(!expected);
+        QCOMPARE(modelChanged.count(), 1);
+        QCOMPARE(soundChanged.count(), 1);
         QCOMPARE(rig.settings.boolValue("autoConnect"), std::optional(!expected));
-        QCOMPARE(rig.model->liveApply(), !expected);
+        QCOMPARE(rig.model->sound().liveApply(), !expected);
     }
 };
 

@@ -8,7 +8,7 @@ namespace veltoria {
 using Kind = ConfigSession::Phase::Kind;
 using MessageType = VeltoProtocol::MessageType;
 using test::AppModelRig;
-using EditTarget = AppModel::EditTarget;
+using EditTarget = SoundEditing::EditTarget;
 
 namespace {
 
@@ -51,12 +51,39 @@ private slots:
         QCOMPARE(rig.device.streamRate(), 10);
 
         rig.model->setTelemetryRateHz(25);
-        rig.model->setInstrumentVisible(instrument);
+        rig.model->appInstrument().setInstrumentVisible(instrument);
         rig.model->setSensorsVisible(sensors);
         rig.model->setSensorsLive(live);
         rig.model->setHardwareVisible(hardware);
         rig.run(0.5);
         QCOMPARE(rig.device.streamRate(), expected);
+    }
+
+    void aBusyTickAnnouncesOnceAndAQuietOneNotAtAll() {
+        AppModelRig rig;
+        rig.startConnected();
+        // The 100 Hz stream, the views' clock and notes for the monitor, all at once.
+        rig.model->appInstrument().setInstrumentVisible(true);
+        rig.model->setSensorsVisible(true);
+        int model = 0;
+        QObject::connect(rig.model.get(), &AppModel::changed, [&] { ++model; });
+        for (int i = 0; i < 60; ++i) {
+            rig.play({0x90, 60, 100, 0x80, 60, 0});
+            rig.scheduler.advance(AppModelRig::period);
+            rig.main.drain(); // replies: each configuration message is its own announcement
+            model = 0;
+            rig.model->tick();
+            QCOMPARE(model, 1);
+        }
+        QVERIFY(rig.model->liveTelemetry().framesReceived() > 100);
+
+        // Without an instrument nothing changes from tick to tick, and nothing is announced.
+        AppModelRig idle;
+        idle.start();
+        idle.run(1.5);
+        QSignalSpy quiet(idle.model.get(), &AppModel::changed);
+        idle.run(3.0);
+        QCOMPARE(quiet.count(), 0);
     }
 
     void theStatusIsPolledEveryTwoSeconds() {
@@ -132,11 +159,11 @@ private slots:
         rig.settings.setBool("liveApply", liveApply);
         rig.startConnected();
         const auto kind = EditTarget::Kind(target);
-        rig.model->setEditing({kind, kind == EditTarget::Kind::builtIn ? "pad" : ""});
+        rig.model->sound().setEditing({kind, kind == EditTarget::Kind::builtIn ? "pad" : ""});
         if (mappingOpen) {
             rig.model->setSettingsPath({SettingsPage::mapping});
         }
-        rig.model->setDraft(edited(rig.model->draft(), 60));
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 60));
         rig.run(0.5);
         QCOMPARE(rig.count(MessageType::setConfig), applied ? 1 : 0);
         QCOMPARE(rig.device.settings()[VeltoParam::baseNote], applied ? 60 : 48);
@@ -146,7 +173,7 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::mapping});
-        rig.model->setDraft(edited(rig.model->draft(), 61));
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 61));
         const int revision = rig.model->sessionRevision();
         rig.clock.advance(0.11);
         rig.model->tick();
@@ -170,21 +197,21 @@ private slots:
         AppModelRig rig;
         rig.settings.setBool("liveApply", false);
         rig.startConnected();
-        rig.model->setDraft(edited(rig.model->draft(), 60));
-        rig.model->applyDraft();
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 60));
+        rig.model->sound().applyDraft();
         rig.run(0.5);
         QCOMPARE(rig.model->session().acknowledged()->operator[](VeltoParam::baseNote), 60);
 
-        DeviceConfig edit = rig.model->draft();
+        DeviceConfig edit = rig.model->sound().draft();
         edit.set(VeltoParam::channel, 3);
         if (unsentEdit) {
-            rig.model->setDraft(edit);
+            rig.model->sound().setDraft(edit);
         }
         // Restoring the defaults confirms page 0 anew, base note 48 included.
         QVERIFY(rig.model->session().perform(VeltoAction::restoreDefaults, rig.clock.now()));
         rig.run(0.5);
         QCOMPARE(rig.model->session().acknowledged(), std::optional(DeviceConfig()));
-        QCOMPARE(rig.model->draft(), unsentEdit ? edit : DeviceConfig());
+        QCOMPARE(rig.model->sound().draft(), unsentEdit ? edit : DeviceConfig());
     }
 
     void theHandshakeReplacesAnEditedDraft() {
@@ -192,11 +219,11 @@ private slots:
         rig.settings.setBool("autoConnect", false);
         rig.plugInMIDI();
         rig.start();
-        rig.model->setDraft(edited(rig.model->draft(), 70));
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 70));
         rig.model->connectConfig();
         rig.run(0.5);
         QCOMPARE(rig.phase(), Kind::ready);
-        QCOMPARE(rig.model->draft(), rig.device.settings());
+        QCOMPARE(rig.model->sound().draft(), rig.device.settings());
     }
 
     void theTimerQueuesTicksThatStopWithTheModel() {
@@ -224,7 +251,8 @@ private slots:
             rig.model->tick();
             --depth;
         });
-        rig.model->tick(); // announces the monitor's rate, so the handler runs inside the tick
+        rig.play({0x90, 60, 100});
+        rig.model->tick(); // announces the note, so the handler runs while the tick ends
         QCOMPARE(deepest, 1);
     }
 };

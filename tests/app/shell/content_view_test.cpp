@@ -1,3 +1,4 @@
+#include "app/device/hardware_summary_view.h"
 #include "app/shell/content_view.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
@@ -58,12 +59,30 @@ private slots:
         QCOMPARE(tabs->currentWidget(), window.view->home());
 
         window.rig.model->setTab(AppTab::settings);
+        test::settle();
         QCOMPARE(tabs->currentWidget(), window.view->settings());
 
         const QRect presets = tabs->tabBar()->tabRect(1);
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, presets.center());
         QCOMPARE(window.rig.model->tab(), AppTab::presets);
         QCOMPARE(tabs->currentIndex(), 1);
+    }
+
+    void aTabOffScreenIsNotRedrawnButCatchesUpWhenItComesOn() {
+        Window window;
+        auto* summary = window.view->settings()->findChild<HardwareSummaryView*>();
+        QVERIFY(summary);
+        const std::vector<HardwareSummary::Row> unconnected = summary->rows();
+
+        window.rig.plugInMIDI();
+        window.rig.run(0.5);
+        QCOMPARE(window.rig.phase(), ConfigSession::Phase::Kind::ready);
+        QCOMPARE(summary->rows(), unconnected); // Home is on screen
+
+        window.rig.model->setTab(AppTab::settings);
+        test::settle();
+        QCOMPARE(summary->rows(), window.rig.model->hardware().rows());
+        QVERIFY(summary->rows() != unconnected);
     }
 
     void launchOptionsApplyWhenTheWindowFirstAppears() {
@@ -73,8 +92,9 @@ private slots:
                          LaunchOptions::parse({"veltoria", "--tab=instrument", "--skip-splash"}));
         QCOMPARE(rig.model->tab(), AppTab::home);
         view.show();
+        test::settle();
         QCOMPARE(rig.model->tab(), AppTab::presets);
-        QVERIFY(rig.model->showInstrument());
+        QVERIFY(rig.model->appInstrument().showInstrument());
         QCOMPARE(view.tabs()->currentIndex(), 1);
 
         // Coming on screen again does not undo the user's choice.

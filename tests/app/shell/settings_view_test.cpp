@@ -27,12 +27,14 @@ private slots:
         AppModelRig rig;
         rig.start();
         SettingsView view(*rig.model);
+        view.show();
         QCOMPARE(view.currentView(), view.rootList());
         QCOMPARE(view.title(), QStringLiteral("Settings"));
         QVERIFY(view.backButton()->isHidden());
 
         // Opened from elsewhere by assigning the path, two pages deep.
         rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::device});
+        test::settle();
         const QPointer<QWidget> connection = view.page(0);
         const QPointer<QWidget> device = view.page(1);
         QVERIFY(qobject_cast<ConnectionView*>(connection));
@@ -42,6 +44,8 @@ private slots:
         QVERIFY(!view.backButton()->isHidden());
 
         view.backButton()->click();
+
+        test::settle();
         runDeferredDeletes();
         QCOMPARE(rig.model->settingsPath(), std::vector{SettingsPage::connection});
         QVERIFY(!device);
@@ -51,6 +55,7 @@ private slots:
 
         // A page pushed on the kept one is new; the kept one stays the same object.
         rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::about});
+        test::settle();
         QVERIFY(qobject_cast<AboutView*>(view.page(1)));
         QCOMPARE(view.page(0), connection.data());
         QCOMPARE(view.title(), QStringLiteral("About"));
@@ -58,11 +63,13 @@ private slots:
 
         // A path that differs from the first page on rebuilds everything.
         rig.model->setSettingsPath({SettingsPage::about});
+        test::settle();
         runDeferredDeletes();
         QVERIFY(!connection && !about);
         QVERIFY(qobject_cast<AboutView*>(view.currentView()));
 
         view.goBack();
+        test::settle();
         runDeferredDeletes();
         QCOMPARE(view.currentView(), view.rootList());
         QVERIFY(view.backButton()->isHidden());
@@ -73,12 +80,15 @@ private slots:
         AppModelRig rig;
         rig.start();
         SettingsView view(*rig.model);
+        view.show();
         for (const SettingsPage page : SettingsPages::allCases) {
             SettingsRow* row = view.rootList()->rowOf(page);
             QVERIFY(row);
             QCOMPARE(row->subtitleLabel() == nullptr, page == SettingsPage::about);
             rig.model->setSettingsPath({});
+            test::settle();
             row->click();
+            test::settle();
             QCOMPARE(rig.model->settingsPath(), std::vector{page});
             QCOMPARE(view.title(), view.currentView()->windowTitle());
         }
@@ -112,6 +122,7 @@ private slots:
         for (const Step& step : steps) {
             rig.model->setTab(step.tab);
             rig.model->setSettingsPath(step.path);
+            test::settle();
             QVERIFY2(rig.model->hardwareVisible() == step.visible, step.what);
         }
     }
@@ -138,12 +149,14 @@ private slots:
             rig.start();
         }
         SettingsView view(*rig.model);
+        view.show();
         QCOMPARE(rig.model->hardware().bleMIDI, bleMIDI);
         QCOMPARE(view.rootList()->bluetoothPanel()->isVisibleTo(view.rootList()), bleMIDI);
         QVERIFY(test::visibleTexts(*view.rootList()).contains("Detected hardware"));
 
         // The session ends: the summary no longer names Bluetooth MIDI.
         rig.model->disconnectConfig();
+        test::settle();
         QVERIFY(!view.rootList()->bluetoothPanel()->isVisibleTo(view.rootList()));
     }
 };

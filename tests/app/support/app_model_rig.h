@@ -9,6 +9,8 @@
 #include "tests/support/velto_stream_frames.h"
 #include "tests/support/virtual_time.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,12 @@
 #include <vector>
 
 namespace veltoria::test {
+
+/// What the event loop's next turn does for the views: runs the refreshes that the model's
+/// announcements queued for views on screen.
+inline void settle() {
+    QCoreApplication::sendPostedEvents();
+}
 
 /// The central model on the loopback backend, in virtual time, with the fake instrument
 /// attached as the device "Veltoria" (port 1: source 100, destination 102; port 2: source 101,
@@ -81,11 +89,12 @@ public:
         usb.deviceList = {UsbDevice{entryID, 0x1209, 3, "Veltoria"}};
     }
 
-    /// One timer period.
+    /// One timer period, and the event-loop turn after it in which the views catch up.
     void step() {
         scheduler.advance(period);
         main.drain();
         model->tick();
+        settle();
     }
 
     /// Ticks for `seconds` of virtual time.
