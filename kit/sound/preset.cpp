@@ -19,7 +19,10 @@ Failure failure(const PresetError& error) {
 }
 
 std::string inQuotes(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    std::string text = "\"";
+    text += key;
+    text += '"';
+    return text;
 }
 
 // An integer the way the form takes it: a JSON integer within signed 64 bits. true is not 1 and

@@ -115,8 +115,11 @@ Result<void> PresetStore::setAsideUnreadableFile() {
         return Failure{moved.error() + " Nothing was written, so that it is not lost."};
     }
     if (*moved) {
-        notice_ = "\"" + fileURL_.string() + "\" could not be read, so it was kept as \"" +
-                  (*moved)->filename().string() + "\" and a new file was started. " + *unreadable_;
+        std::string notice = "\"";
+        notice += fileURL_.string();
+        notice += "\" could not be read, so it was kept as \"" + (*moved)->filename().string() +
+                  "\" and a new file was started. " + *unreadable_;
+        notice_ = std::move(notice);
     }
     unreadable_.reset();
     return {};

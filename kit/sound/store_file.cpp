@@ -23,7 +23,10 @@ std::string reason(int error) {
 }
 
 std::string inQuotes(const fs::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string text = "\"";
+    text += path.string();
+    text += '"';
+    return text;
 }
 
 Failure writeFailure(const fs::path& target, int error) {
@@ -84,7 +87,8 @@ fs::path folderOf(const fs::path& path) {
 fs::path setAsideName(const fs::path& path, int attempt) {
     std::string name = path.stem().string() + ".unreadable";
     if (attempt > 1) {
-        name += "-" + formatInteger(attempt);
+        name += '-';
+        name += formatInteger(attempt);
     }
     return folderOf(path) / (name + path.extension().string());
 }
@@ -154,7 +158,10 @@ Result<Replacement> Replacement::prepare(const fs::path& target, std::string_vie
         return Failure{"Could not create the folder " + inQuotes(folder) + ": " + error.message() +
                        "."};
     }
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (folder / hidden).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         return writeFailure(target, errno);
