@@ -28,16 +28,16 @@ std::string inQuotes(std::string_view key) {
 // An integer the way the form takes it: a JSON integer within signed 64 bits. true is not 1 and
 // 3.7 is not 3; the library would quietly convert both. `what` names the value in the texts.
 Result<long long> readInteger(const json& value, const std::string& what) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        return value.get<long long>();
-    }
-    if (value.is_number_unsigned()) {
+    if (value.is_number_unsigned()) { // how the library keeps every non-negative integer
         const auto unsignedValue = value.get<unsigned long long>();
-        if (unsignedValue <=
+        if (unsignedValue >
             static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
-            return static_cast<long long>(unsignedValue);
+            return Failure{what + " is too large."};
         }
-        return Failure{what + " is too large."};
+        return static_cast<long long>(unsignedValue);
+    }
+    if (value.is_number_integer()) {
+        return value.get<long long>();
     }
     return Failure{what + " must be an integer."};
 }
