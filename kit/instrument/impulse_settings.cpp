@@ -55,30 +55,20 @@ Json ImpulseSettings::toJson() const {
 
 Result<ImpulseSettings> ImpulseSettings::fromJson(const Json& json) {
     ImpulseSettings settings;
+    JsonFields::Reader reader(json);
     for (const RealField& field : realFields) {
-        const std::optional<double> value = JsonFields::number(json, field.key);
-        if (!value) {
-            return invalid(field.key);
-        }
-        settings.*field.member = *value;
+        reader.take(field.key, JsonFields::number, settings.*field.member);
     }
-    const std::optional<int> minVelocity = JsonFields::integer(json, "minVelocity");
-    if (!minVelocity) {
-        return invalid("minVelocity");
-    }
-    const std::optional<int> northOffset = JsonFields::integer(json, "northOffset");
-    if (!northOffset) {
-        return invalid("northOffset");
-    }
-    const std::optional<bool> tapAssist = JsonFields::boolean(json, "tapAssist");
-    if (!tapAssist) {
-        return invalid("tapAssist");
-    }
-    const std::optional<std::string> mountingText = JsonFields::text(json, "mounting");
-    const std::optional<Mounting> mounting =
-        mountingText ? Mountings::fromRaw(*mountingText) : std::nullopt;
-    if (!mounting) {
-        return invalid("mounting");
+    const auto mountingOf = [](const Json& object, const char* key) {
+        const std::optional<std::string> raw = JsonFields::text(object, key);
+        return raw ? Mountings::fromRaw(*raw) : std::nullopt;
+    };
+    reader.take("minVelocity", JsonFields::integer, settings.minVelocity)
+        .take("northOffset", JsonFields::integer, settings.northOffset)
+        .take("tapAssist", JsonFields::boolean, settings.tapAssist)
+        .take("mounting", mountingOf, settings.mounting);
+    if (reader.failed() != nullptr) {
+        return invalid(reader.failed());
     }
     const Json* upJson = JsonFields::member(json, "up");
     if (upJson == nullptr) {
@@ -88,10 +78,6 @@ Result<ImpulseSettings> ImpulseSettings::fromJson(const Json& json) {
     if (!up) {
         return Failure{"The setting \"up\" is invalid: " + up.error()};
     }
-    settings.minVelocity = *minVelocity;
-    settings.northOffset = *northOffset;
-    settings.tapAssist = *tapAssist;
-    settings.mounting = *mounting;
     settings.up = *up;
     return settings;
 }

@@ -37,33 +37,19 @@ Result<InstrumentPrefs> InstrumentPrefs::fromJson(const Json& json) {
     }
     InstrumentPrefs prefs;
     prefs.settings = *settings;
-    const std::optional<std::string> scaleID = JsonFields::text(json, "scaleID");
-    if (!scaleID) {
-        return invalid("scaleID");
+    const auto layoutOf = [](const Json& object, const char* key) {
+        const std::optional<std::string> raw = JsonFields::text(object, key);
+        return raw ? HandpanLayouts::fromRaw(*raw) : std::nullopt;
+    };
+    JsonFields::Reader reader(json);
+    reader.take("scaleID", JsonFields::text, prefs.scaleID)
+        .take("dingMIDI", JsonFields::integer, prefs.dingMIDI)
+        .take("layout", layoutOf, prefs.layout)
+        .take("channel", JsonFields::integer, prefs.channel)
+        .take("gate", JsonFields::number, prefs.gate);
+    if (reader.failed() != nullptr) {
+        return invalid(reader.failed());
     }
-    const std::optional<int> dingMIDI = JsonFields::integer(json, "dingMIDI");
-    if (!dingMIDI) {
-        return invalid("dingMIDI");
-    }
-    const std::optional<std::string> layoutText = JsonFields::text(json, "layout");
-    const std::optional<HandpanLayout> layout =
-        layoutText ? HandpanLayouts::fromRaw(*layoutText) : std::nullopt;
-    if (!layout) {
-        return invalid("layout");
-    }
-    const std::optional<int> channel = JsonFields::integer(json, "channel");
-    if (!channel) {
-        return invalid("channel");
-    }
-    const std::optional<double> gate = JsonFields::number(json, "gate");
-    if (!gate) {
-        return invalid("gate");
-    }
-    prefs.scaleID = *scaleID;
-    prefs.dingMIDI = *dingMIDI;
-    prefs.layout = *layout;
-    prefs.channel = *channel;
-    prefs.gate = *gate;
     return prefs;
 }
 

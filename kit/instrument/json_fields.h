@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace veltoria {
 
@@ -23,6 +24,32 @@ std::optional<bool> boolean(const Json& object, const char* key);
 std::optional<std::string> text(const Json& object, const char* key);
 /// The member's value, whatever its kind.
 const Json* member(const Json& object, const char* key);
+
+/// Reads members one after the other into their places and keeps the key of the first one that
+/// could not be read; after a failure it reads nothing more.
+class Reader {
+public:
+    explicit Reader(const Json& object) : object_(object) {}
+
+    /// `read(object, key)` gives an optional value; when it has one, it goes into `out`.
+    template <class T, class Read> Reader& take(const char* key, Read read, T& out) {
+        if (failed_ == nullptr) {
+            if (auto value = read(object_, key)) {
+                out = std::move(*value);
+            } else {
+                failed_ = key;
+            }
+        }
+        return *this;
+    }
+
+    /// The key that was missing or of the wrong kind; null while everything was read.
+    const char* failed() const { return failed_; }
+
+private:
+    const Json& object_;
+    const char* failed_ = nullptr;
+};
 
 } // namespace JsonFields
 } // namespace veltoria

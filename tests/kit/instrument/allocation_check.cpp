@@ -26,6 +26,16 @@ TelemetryFrame frame(int n) {
     return f;
 }
 
+// A runner on Kurd whose delayed Note Offs wait in virtual time.
+struct Rig {
+    test::VirtualClock clock;
+    test::VirtualScheduler noteOffs{clock};
+    InstrumentRunner runner{
+        ImpulseSettings(),
+        HandpanInstrument(HandpanScale::all()[0], std::nullopt, HandpanLayout::clockwise),
+        noteOffs};
+};
+
 TEST(Allocation, TheCounterSeesAllocations) {
     EXPECT_EQ(allocationsDuring([] { auto p = std::make_unique<int>(1); }), 1);
 }
