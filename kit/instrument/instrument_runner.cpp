@@ -48,6 +48,7 @@ struct InstrumentRunner::State {
     void record(double hostTime);
     SpelledNote recordStrike(const InstrumentStrike& strike, double hostTime);
     void noteOffDue(int note, std::uint64_t of);
+    bool silencedWhileSending(int note, std::uint64_t clearsBefore);
 
     mutable std::mutex lock; // guards everything below
     ImpulseEngine engine;
@@ -61,6 +62,9 @@ struct InstrumentRunner::State {
     double gate = 0.4;
     // Shared, so that copying it under the lock never allocates.
     std::shared_ptr<const SendFunction> send;
+    // How often the send function was cleared, so that a Note On sent just as it was can be
+    // recognised.
+    std::uint64_t clears = 0;
 };
 
 void InstrumentRunner::State::record(double hostTime) {
@@ -112,6 +116,13 @@ void InstrumentRunner::State::noteOffDue(int note, std::uint64_t of) {
     }
 }
 
+// Whether the send function was cleared while a Note On for `note` was on its way, so that the
+// Note Offs of the clearing may have gone out before it and nothing sounds on the note now.
+bool InstrumentRunner::State::silencedWhileSending(int note, std::uint64_t clearsBefore) {
+    std::lock_guard guard(lock);
+    return clears != clearsBefore && !sounding[static_cast<std::size_t>(note)];
+}
+
 InstrumentRunner::InstrumentRunner(const ImpulseSettings& settings,
                                    const HandpanInstrument& instrument, Scheduler& noteOffs)
     : state_(std::make_shared<State>(settings, instrument)), noteOffs_(noteOffs) {
@@ -129,6 +140,7 @@ void InstrumentRunner::setSend(SendFunction send) {
         if (state_->send || !old) {
             return;
         }
+        ++state_->clears;
         for (std::size_t note = 0; note < state_->sounding.size(); ++note) {
             if (std::optional<State::Sounding>& slot = state_->sounding[note]) {
                 silenced.emplace_back(static_cast<int>(note), slot->channel);
@@ -235,7 +247,9 @@ void InstrumentRunner::process(double time, const Vec3& accel, const Vec3& gyro,
     std::array<Message, 2> messages{};
     std::size_t count = 0;
     std::shared_ptr<const SendFunction> sendCopy;
+    std::uint64_t clears = 0;
     int note = 0;
+    int channel = 0;
     std::uint64_t generation = 0;
     double gate = 0;
     {
@@ -254,14 +268,19 @@ void InstrumentRunner::process(double time, const Vec3& accel, const Vec3& gyro,
         if (slot) {
             messages[count++] = noteOff(slot->channel, note); // cut the note before striking again
         }
-        messages[count++] = noteOn(s.channel, note, strike->velocity);
+        channel = s.channel;
+        messages[count++] = noteOn(channel, note, strike->velocity);
         generation = ++s.generation;
-        slot = State::Sounding{generation, s.channel};
+        slot = State::Sounding{generation, channel};
         gate = s.gate;
         sendCopy = s.send;
+        clears = s.clears;
     }
     for (std::size_t i = 0; i < count; ++i) {
         (*sendCopy)(messages[i]);
+    }
+    if (state_->silencedWhileSending(note, clears)) {
+        (*sendCopy)(noteOff(channel, note));
     }
     noteOffs_.post(gate, [weak = std::weak_ptr<State>(state_), note, generation] {
         if (const std::shared_ptr<State> state = weak.lock()) {

@@ -257,6 +257,32 @@ TEST(InstrumentRunner, ClearingTheSendFunctionSilencesWhatSoundsThroughTheOldOne
     EXPECT_EQ(rig.played[5].bytes, (Bytes{0x85, 64, 0}));
 }
 
+// Regression: when the send function was cleared between a strike taking its copy and sending
+// the Note On, the clearing's Note Offs went out first and the note was left sounding.
+TEST(InstrumentRunner, ANoteOnOvertakenBySwitchingOffIsSwitchedOffToo) {
+    RunnerRig rig;
+    const InstrumentRunner::SendFunction record = rig.recorder();
+    bool switchedOff = false;
+    // The first message clears the send function before it arrives, as the main thread would
+    // when it wins the race.
+    rig.runner->setSend([&](std::span<const std::uint8_t> bytes) {
+        if (!switchedOff) {
+            switchedOff = true;
+            rig.runner->setSend(nullptr);
+        }
+        record(bytes);
+    });
+    rig.hold(rig.board.gravity, 0.5);
+    rig.strike(0);
+    rig.hold(rig.board.gravity, 1.0);
+
+    std::vector<Bytes> bytes;
+    for (const Played& p : rig.played) {
+        bytes.push_back(p.bytes);
+    }
+    EXPECT_EQ(bytes, (std::vector<Bytes>{{0x80, a3, 0}, {0x90, a3, 72}, {0x80, a3, 0}}));
+}
+
 TEST(InstrumentRunner, WithoutASendFunctionStrikesAreOnlyRecorded) {
     RunnerRig rig;
     rig.runner->setSend(nullptr);
