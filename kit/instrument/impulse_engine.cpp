@@ -155,15 +155,13 @@ ImpulseEngine::Candidate ImpulseEngine::candidate(double time, const Frame& f, c
         swing = std::hypot(se, sn) / std::max(settings_.swingThreshold, 0.001);
     }
 
-    Candidate c{time, 0, 0, 0, f.tilt, f.flipped};
+    // The push wins ties, so a free board always goes by its push.
     if (push >= swing) {
         const double scale = push / std::max(h, 1e-9);
-        c = {time, pe * scale, pn * scale, push, f.tilt, f.flipped};
-    } else {
-        const double scale = swing / std::max(std::hypot(se, sn), 1e-9);
-        c = {time, se * scale, sn * scale, swing, f.tilt, f.flipped};
+        return {time, pe * scale, pn * scale, push, f.tilt, f.flipped};
     }
-    return c;
+    const double scale = swing / std::max(std::hypot(se, sn), 1e-9);
+    return {time, se * scale, sn * scale, swing, f.tilt, f.flipped};
 }
 
 void ImpulseEngine::remember(const Candidate& c) {

@@ -45,8 +45,21 @@ struct InstrumentRunner::State {
     State(const ImpulseSettings& settings, const HandpanInstrument& handpan)
         : engine(settings), instrument(handpan), notes(noteTable(handpan)) {}
 
+    // What a strike sends once the lock is released, and the Note Off it leaves due.
+    struct Outgoing {
+        std::array<Message, 2> messages{};
+        std::size_t count = 0;
+        std::shared_ptr<const SendFunction> send;
+        std::uint64_t clears = 0;
+        int note = 0;
+        int channel = 0;
+        std::uint64_t generation = 0;
+        double gate = 0;
+    };
+
     void record(double hostTime);
     SpelledNote recordStrike(const InstrumentStrike& strike, double hostTime);
+    std::optional<Outgoing> play(const InstrumentStrike& strike, int note);
     void noteOffDue(int note, std::uint64_t of);
     bool silencedWhileSending(int note, std::uint64_t clearsBefore);
 
@@ -95,6 +108,27 @@ SpelledNote InstrumentRunner::State::recordStrike(const InstrumentStrike& strike
         snap.recentStrikes.erase(snap.recentStrikes.begin());
     }
     return note;
+}
+
+std::optional<InstrumentRunner::State::Outgoing>
+InstrumentRunner::State::play(const InstrumentStrike& strike, int note) {
+    if (!send || note < 0 || note > 127) {
+        return std::nullopt;
+    }
+    Outgoing out;
+    std::optional<Sounding>& slot = sounding[static_cast<std::size_t>(note)];
+    if (slot) {
+        out.messages[out.count++] = noteOff(slot->channel, note); // cut it before striking again
+    }
+    out.messages[out.count++] = noteOn(channel, note, strike.velocity);
+    out.generation = ++generation;
+    slot = Sounding{out.generation, channel};
+    out.send = send;
+    out.clears = clears;
+    out.note = note;
+    out.channel = channel;
+    out.gate = gate;
+    return out;
 }
 
 void InstrumentRunner::State::noteOffDue(int note, std::uint64_t of) {
@@ -244,45 +278,27 @@ void InstrumentRunner::handle(const TelemetryFrame& frame, double hostTime) {
 
 void InstrumentRunner::process(double time, const Vec3& accel, const Vec3& gyro,
                                std::optional<int> taps, double hostTime) {
-    std::array<Message, 2> messages{};
-    std::size_t count = 0;
-    std::shared_ptr<const SendFunction> sendCopy;
-    std::uint64_t clears = 0;
-    int note = 0;
-    int channel = 0;
-    std::uint64_t generation = 0;
-    double gate = 0;
+    std::optional<State::Outgoing> out;
     {
         std::lock_guard guard(state_->lock);
         State& s = *state_;
         const std::optional<InstrumentStrike> strike = s.engine.process(time, accel, gyro, taps);
         s.record(hostTime);
-        if (!strike) {
-            return;
+        if (strike) {
+            out = s.play(*strike, s.recordStrike(*strike, hostTime).midi());
         }
-        note = s.recordStrike(*strike, hostTime).midi();
-        if (!s.send || note < 0 || note > 127) {
-            return;
-        }
-        std::optional<State::Sounding>& slot = s.sounding[static_cast<std::size_t>(note)];
-        if (slot) {
-            messages[count++] = noteOff(slot->channel, note); // cut the note before striking again
-        }
-        channel = s.channel;
-        messages[count++] = noteOn(channel, note, strike->velocity);
-        generation = ++s.generation;
-        slot = State::Sounding{generation, channel};
-        gate = s.gate;
-        sendCopy = s.send;
-        clears = s.clears;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        (*sendCopy)(messages[i]);
+    if (!out) {
+        return;
     }
-    if (state_->silencedWhileSending(note, clears)) {
-        (*sendCopy)(noteOff(channel, note));
+    for (std::size_t i = 0; i < out->count; ++i) {
+        (*out->send)(out->messages[i]);
     }
-    noteOffs_.post(gate, [weak = std::weak_ptr<State>(state_), note, generation] {
+    if (state_->silencedWhileSending(out->note, out->clears)) {
+        (*out->send)(noteOff(out->channel, out->note));
+    }
+    noteOffs_.post(out->gate, [weak = std::weak_ptr<State>(state_), note = out->note,
+                               generation = out->generation] {
         if (const std::shared_ptr<State> state = weak.lock()) {
             state->noteOffDue(note, generation);
         }
