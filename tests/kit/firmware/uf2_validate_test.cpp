@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace veltoria {
@@ -26,6 +27,23 @@ std::size_t block(std::size_t index, std::size_t offset) {
     return index * 512 + offset;
 }
 
+/// A change to the valid three-page image and the failure text it must give; an empty text
+/// means the changed image is still accepted.
+struct Variant {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    std::string text;
+};
+
+void expectVerdicts(std::span<const Variant> variants) {
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Bytes image = threePages();
+        v.change(image);
+        EXPECT_EQ(UF2::validate(image).error(), v.text);
+    }
+}
+
 TEST(UF2Validate, SummarisesAValidImage) {
     const Bytes image = threePages();
     const auto summary = UF2::validate(image);
@@ -34,12 +52,7 @@ TEST(UF2Validate, SummarisesAValidImage) {
 }
 
 TEST(UF2Validate, RefusesEachBrokenRuleWithItsText) {
-    struct Case {
-        const char* name;
-        std::function<void(Bytes&)> breakIt;
-        std::string text;
-    };
-    const Case cases[] = {
+    const Variant cases[] = {
         {"empty", [](Bytes& b) { b.clear(); },
          "File size is not a non-zero multiple of 512 bytes: not a UF2 image."},
         {"513 bytes", [](Bytes& b) { b.resize(513); },
@@ -86,26 +99,16 @@ TEST(UF2Validate, RefusesEachBrokenRuleWithItsText) {
          [](Bytes& b) { setWord(b, block(0, firstWordAt + 4), 0x000EC001); },
          "Reset vector 0x000EC001 is not a Thumb address in the application."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes image = threePages();
-        c.breakIt(image);
-        EXPECT_EQ(UF2::validate(image).error(), c.text);
-    }
+    expectVerdicts(cases);
 }
 
 // The board's bootloader programs only whole 256-byte pages at page boundaries, of main-flash
 // blocks, outside the area it keeps for application data; it skips any other block without
 // counting it and then waits for the image forever. Such images used to pass.
 TEST(UF2Validate, RefusesBlocksTheBoardsBootloaderWouldSkip) {
-    struct Case {
-        const char* name;
-        std::function<void(Bytes&)> breakIt;
-        std::string text;
-    };
     const std::string skipped =
         ": the board's bootloader skips such blocks and would never finish the update.";
-    const Case cases[] = {
+    const Variant cases[] = {
         {"not for main flash", [](Bytes& b) { setWord(b, block(1, flagsAt), 0x2001); },
          "Block 1 is marked as not for main flash" + skipped},
         // Not for main flash and untyped: still refused rather than only counted.
@@ -126,36 +129,22 @@ TEST(UF2Validate, RefusesBlocksTheBoardsBootloaderWouldSkip) {
          "Data at 0x000EBF00..0x000EC000 lies in 0x000EA000..0x000EC000, which the board's "
          "bootloader keeps for application data and never writes."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes image = threePages();
-        c.breakIt(image);
-        EXPECT_EQ(UF2::validate(image).error(), c.text);
-    }
+    expectVerdicts(cases);
 }
 
 TEST(UF2Validate, AcceptsTheEdgesOfEachRange) {
-    struct Case {
-        const char* name;
-        std::function<void(Bytes&)> change;
-    };
-    const Case cases[] = {
+    const Variant cases[] = {
         {"stack pointer at the end of RAM",
-         [](Bytes& b) { setWord(b, block(0, firstWordAt), 0x20040000); }},
+         [](Bytes& b) { setWord(b, block(0, firstWordAt), 0x20040000); }, ""},
         {"reset vector just above the window's start",
-         [](Bytes& b) { setWord(b, block(0, firstWordAt + 4), 0x00027001); }},
+         [](Bytes& b) { setWord(b, block(0, firstWordAt + 4), 0x00027001); }, ""},
         {"page ending where the reserved area begins",
-         [](Bytes& b) { setWord(b, block(2, targetAt), 0x000E9F00); }},
+         [](Bytes& b) { setWord(b, block(2, targetAt), 0x000E9F00); }, ""},
         {"blocks in any order",
-         [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + 512, b.begin() + 1024); }},
-        {"other flag bits", [](Bytes& b) { setWord(b, block(1, flagsAt), 0x2000 | 0x8000); }},
+         [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + 512, b.begin() + 1024); }, ""},
+        {"other flag bits", [](Bytes& b) { setWord(b, block(1, flagsAt), 0x2000 | 0x8000); }, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes image = threePages();
-        c.change(image);
-        EXPECT_TRUE(UF2::validate(image).ok()) << UF2::validate(image).error();
-    }
+    expectVerdicts(cases);
 }
 
 TEST(UF2Validate, AcceptsAFileOfExactlyTheLargestSize) {
