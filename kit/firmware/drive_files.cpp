@@ -1,5 +1,7 @@
 #include "kit/firmware/drive_files.h"
 
+#include "kit/base/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,24 +12,6 @@
 
 namespace veltoria {
 namespace {
-
-/// Closes a file descriptor when it leaves scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 /// Gives `temporary` the name `final` unless something of that name exists already.
 bool linkIntoPlace(const std::string& temporary, const std::string& final) {
@@ -69,7 +53,7 @@ int writeSyncAndClose(int fd, std::span<const std::uint8_t> bytes) {
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
                                                          std::size_t limit) {
     // Non-blocking, so that opening a FIFO returns at once; it is refused below.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<std::uintmax_t>(info.st_size) > limit) {

@@ -2,6 +2,7 @@
 
 #include "kit/base/format.h"
 #include "kit/base/unicode.h"
+#include "kit/base/unique_fd.h"
 #include "kit/firmware/bootloader_volume.h"
 #include "kit/firmware/drive_files.h"
 #include "kit/firmware/uf2.h"
@@ -150,16 +151,13 @@ Expected<Outcome, Failure> write(std::span<const std::uint8_t> image, const fs::
         return info.failure();
     }
     // Never follow a link or wait for a reader: only a regular file on the drive is written.
-    const int fd = ::open((to / targetName).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    UniqueFd file(::open((to / targetName).c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
     struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return Failure::write("could not create VELTORIA.UF2 on the drive");
     }
-    if (const int error = writeSyncAndClose(fd, image); error != 0) {
+    if (const int error = writeSyncAndClose(file.release(), image); error != 0) {
         return Outcome::driveWentAway(systemErrorText(error));
     }
     return Outcome::written();
