@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 namespace veltoria {
+
 std::optional<BundledFirmware::Manifest>
 BundledFirmware::Manifest::decode(std::span<const std::uint8_t> json) {
     const auto object = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
