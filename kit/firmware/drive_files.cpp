@@ -1,45 +1,20 @@
 #include "kit/firmware/drive_files.h"
 
+#include "kit/base/file_io.h"
 #include "kit/base/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace veltoria {
-namespace {
-
-/// Gives `temporary` the name `final` unless something of that name exists already.
-bool linkIntoPlace(const std::string& temporary, const std::string& final) {
-    if (::link(temporary.c_str(), final.c_str()) == 0) {
-        return true;
-    }
-    // File systems without hard links can still rename without replacing.
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
-        return false;
-    }
-    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0;
-}
-
-} // namespace
-
-std::string systemErrorText(int error) {
-    return std::generic_category().message(error);
-}
 
 int writeSyncAndClose(int fd, std::span<const std::uint8_t> bytes) {
     int error = 0;
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n >= 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (errno != EINTR) {
-            error = errno;
-        }
+    if (!writeAll(fd, bytes)) {
+        error = errno;
     }
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;
@@ -99,10 +74,10 @@ Result<std::filesystem::path> writeNewFile(const std::filesystem::path& folder,
         return failed(errno);
     }
     int error = writeSyncAndClose(fd, bytes);
-    if (error == 0 && !linkIntoPlace(temporary, target.string())) {
+    if (error == 0 && !renameNoReplace(temporary, target)) {
         error = errno;
     }
-    // The temporary name goes in every case; after a rename it is already gone.
+    // The temporary name goes in every case; after the rename it is already gone.
     ::unlink(temporary.c_str());
     if (error != 0) {
         return failed(error);

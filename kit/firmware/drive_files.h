@@ -19,9 +19,9 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::
                                                          std::size_t limit);
 
 /// Writes `bytes` as the new file `name` in `folder`: first under a temporary name, synchronised,
-/// then linked into place, so the name either holds every byte or does not exist. An existing
-/// file of that name is never replaced. Fails with a user-facing text that names the file and
-/// the system's reason. Any thread.
+/// then renamed into place without replacing, so the name either holds every byte or does not
+/// exist. An existing file of that name is never replaced. Fails with a user-facing text that names
+/// the file and the system's reason. Any thread.
 Result<std::filesystem::path> writeNewFile(const std::filesystem::path& folder,
                                            const std::string& name,
                                            std::span<const std::uint8_t> bytes);
@@ -29,8 +29,5 @@ Result<std::filesystem::path> writeNewFile(const std::filesystem::path& folder,
 /// Writes every byte to `fd`, synchronises it to the device and closes it, whatever fails.
 /// Returns 0, or the error number of the first step that failed. Any thread.
 int writeSyncAndClose(int fd, std::span<const std::uint8_t> bytes);
-
-/// The system's text for an error number, without the process locale's translation.
-std::string systemErrorText(int error);
 
 } // namespace veltoria

@@ -1,5 +1,6 @@
 #include "kit/firmware/uf2_installer.h"
 
+#include "kit/base/file_io.h"
 #include "kit/base/format.h"
 #include "kit/base/unicode.h"
 #include "kit/base/unique_fd.h"
