@@ -134,8 +134,9 @@ Expected<Summary, Failure> validate(std::span<const std::uint8_t> file);
 using PageMap = std::map<std::uint32_t, std::array<std::uint8_t, pageSize>>;
 
 /// The application-only image rebuilt from a dump of the whole flash ("CURRENT.UF2"): the pages
-/// of the application window that hold anything but erased flash. Fails when the dump is not a
-/// UF2 file or nothing is left. Pure; any thread.
+/// of the application window below the reserved area that hold anything but erased flash, so
+/// that the result passes `validate` when the dump held a valid application. Fails when the dump
+/// is not a UF2 file or nothing is left. Pure; any thread.
 Expected<std::vector<std::uint8_t>, Failure> applicationOnly(std::span<const std::uint8_t> dump);
 
 /// The UF2 image of `pages`, one block per page in address order; empty for no pages. Pure.
