@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/base/result.h"
-#include "kit/serial/unique_fd.h"
+#include "kit/base/unique_fd.h"
 
 #include <cstddef>
 #include <cstdint>

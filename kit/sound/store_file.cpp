@@ -1,5 +1,6 @@
 #include "kit/sound/store_file.h"
 
+#include "kit/base/file_io.h"
 #include "kit/base/format.h"
 
 #include <cerrno>
@@ -18,10 +19,6 @@ namespace {
 // Set-aside names tried before giving up: far more than anyone keeps.
 constexpr int maxSetAsideNames = 1000;
 
-std::string reason(int error) {
-    return std::generic_category().message(error);
-}
-
 std::string inQuotes(const fs::path& path) {
     std::string text = "\"";
     text += path.string();
@@ -30,7 +27,7 @@ std::string inQuotes(const fs::path& path) {
 }
 
 Failure writeFailure(const fs::path& target, int error) {
-    return Failure{"Could not write " + inQuotes(target) + ": " + reason(error) + "."};
+    return Failure{"Could not write " + inQuotes(target) + ": " + systemErrorText(error) + "."};
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -56,20 +53,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Makes a rename inside `folder` survive a power cut. Best effort: the rename itself already
 // happened, so a failure here is not one of the write.
 void syncFolder(const fs::path& folder) {
@@ -93,22 +76,6 @@ fs::path setAsideName(const fs::path& path, int attempt) {
     return folderOf(path) / (name + path.extension().string());
 }
 
-// Renames without ever replacing `to`; errno says why on false (EEXIST when `to` exists).
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the no-replace flag: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
-}
-
 } // namespace
 
 std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size_t maxBytes) {
@@ -121,7 +88,8 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
                 return std::nullopt;
             }
         }
-        return Result<std::string>(Failure{"It could not be opened: " + reason(errno) + "."});
+        return Result<std::string>(
+            Failure{"It could not be opened: " + systemErrorText(errno) + "."});
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -139,7 +107,8 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
             continue;
         }
         if (got < 0) {
-            return Result<std::string>(Failure{"It could not be read: " + reason(errno) + "."});
+            return Result<std::string>(
+                Failure{"It could not be read: " + systemErrorText(errno) + "."});
         }
         if (got == 0) {
             break; // shrank while being read: keep what is there
@@ -203,7 +172,8 @@ Result<std::optional<fs::path>> setAside(const fs::path& path) {
             return std::optional<fs::path>(); // removed meanwhile: nothing left to keep
         }
         if (errno != EEXIST) {
-            return Failure{"Could not move " + inQuotes(path) + " aside: " + reason(errno) + "."};
+            return Failure{"Could not move " + inQuotes(path) +
+                           " aside: " + systemErrorText(errno) + "."};
         }
     }
     return Failure{"Could not move " + inQuotes(path) + " aside: every name for it is taken."};

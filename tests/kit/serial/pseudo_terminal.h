@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/serial/unique_fd.h"
+#include "kit/base/unique_fd.h"
 
 #include <gtest/gtest.h>
 
