@@ -41,12 +41,8 @@ TEST(Allocation, TheCounterSeesAllocations) {
 }
 
 TEST(Allocation, FramesWithStrikesPassThroughTheRunnerWithoutAllocating) {
-    test::VirtualClock clock;
-    test::VirtualScheduler noteOffs(clock);
-    InstrumentRunner runner(
-        ImpulseSettings(),
-        HandpanInstrument(HandpanScale::all()[0], std::nullopt, HandpanLayout::clockwise),
-        noteOffs);
+    Rig rig;
+    InstrumentRunner& runner = rig.runner;
     int n = 0;
     const auto frames = [&](int count) {
         for (int i = 0; i < count; ++i, ++n) {
@@ -62,12 +58,8 @@ TEST(Allocation, FramesWithStrikesPassThroughTheRunnerWithoutAllocating) {
 }
 
 TEST(Allocation, FramesAtRestWithASendFunctionAllocateNothing) {
-    test::VirtualClock clock;
-    test::VirtualScheduler noteOffs(clock);
-    InstrumentRunner runner(
-        ImpulseSettings(),
-        HandpanInstrument(HandpanScale::all()[0], std::nullopt, HandpanLayout::clockwise),
-        noteOffs);
+    Rig rig;
+    InstrumentRunner& runner = rig.runner;
     int sent = 0;
     runner.setSend([&sent](std::span<const std::uint8_t>) { ++sent; });
     TelemetryFrame rest = frame(0);
