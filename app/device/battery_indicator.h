@@ -16,7 +16,7 @@ class VeltoriaIcon;
 
 /// The one-line battery gauge of the connected instrument: its battery icon and the charge in
 /// percent, amber when low. It takes no space unless the instrument reports a fitted battery,
-/// and redraws whenever the model changes.
+/// and redraws on the model's changes while on screen.
 class BatteryIndicator : public QWidget {
     Q_OBJECT
 

@@ -19,7 +19,7 @@ class IconLabel;
 
 /// Home's card that tells where the link to the instrument stands and offers the one action
 /// that moves it on: plug in, connect, try again or disconnect. It only reads the model and
-/// calls its operations, and redraws whenever the model announces a change.
+/// calls its operations, and redraws on the model's changes while on screen.
 class ConnectionCard : public Card {
     Q_OBJECT
 

@@ -34,7 +34,14 @@ std::pair<QLabel*, QLabel*> HardwareSummaryView::cells(int index) const {
 }
 
 void HardwareSummaryView::refresh() {
-    const std::vector<HardwareSummary::Row> rows = model_.hardware().rows();
+    // Most announcements leave the summary as it was; its rows are only worked out anew when
+    // it changed.
+    const HardwareSummary& summary = model_.hardware();
+    if (shown_ && *shown_ == summary) {
+        return;
+    }
+    shown_ = summary;
+    const std::vector<HardwareSummary::Row> rows = summary.rows();
     if (rows != rows_) {
         showRows(rows);
     }

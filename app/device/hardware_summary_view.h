@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace veltoria {
 class AppModel;
 
 /// The hardware summary's label and value lines as a two-column grid: labels in the secondary
-/// style, values selectable and wrapping inside their column. It redraws whenever the model
+/// style, values selectable and wrapping inside their column. It redraws when the model's summary
 /// changes.
 class HardwareSummaryView : public QWidget {
     Q_OBJECT
@@ -34,6 +35,7 @@ private:
 
     AppModel& model_;
     QGridLayout* grid_;
+    std::optional<HardwareSummary> shown_;
     std::vector<HardwareSummary::Row> rows_;
     std::vector<std::pair<QLabel*, QLabel*>> cells_;
 };

@@ -15,7 +15,7 @@ class IconLabel;
 
 /// A compact, read-only account of the configuration session: its phase, what the instrument
 /// said of itself in its hello, whether it restarted and which request awaits its reply.
-/// It redraws whenever the model changes.
+/// It redraws on the model's changes while on screen.
 class StatusRow : public QWidget {
     Q_OBJECT
 
