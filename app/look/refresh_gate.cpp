@@ -32,12 +32,6 @@ void RefreshGate::request() {
         Qt::QueuedConnection);
 }
 
-void RefreshGate::flush() {
-    if (stale_) {
-        run();
-    }
-}
-
 bool RefreshGate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::ParentChange && judge_ == Judge::parent) {
         watchParent();

@@ -29,8 +29,6 @@ public:
 
     /// Something the view shows changed.
     void request();
-    /// Refreshes now when a change is waiting, whether or not the view is on screen.
-    void flush();
     /// Requests a refresh on every emission of `signal` by `sender`.
     template <class Sender, class Signal> void follow(const Sender* sender, Signal signal) {
         connect(sender, signal, this, &RefreshGate::request);

@@ -22,7 +22,8 @@ public:
     bool wanted() const { return wanted_; }
 
     /// Switches a running test off without sending anything to the instrument: ends the port
-    /// reading and clears the level and status. Does nothing while the test is off.
+    /// reading and clears the level and status. Does nothing while the test is off. (It hides
+    /// QObject::disconnect, which code of this class therefore calls qualified.)
     void disconnect();
 
     // The published `playthrough`, `level`, `waveform`, `status`, `sampleRate`, `frames` and
