@@ -51,7 +51,7 @@ void AppModel::createFeatures() {
             .announcements = announcements_,
         };
     };
-    mic_ = std::make_unique<MicCapture>(link());
+    mic_ = std::make_unique<MicTest>(link());
     firmware_ = std::make_unique<FirmwareUpdate>(
         link(), FirmwareUpdate::Neighbours{
                     .veltoDetected = [this] { return veltoDetected(); },

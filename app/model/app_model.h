@@ -3,7 +3,7 @@
 #include "app/model/announcements.h"
 #include "app/model/app_instrument.h"
 #include "app/model/firmware_update.h"
-#include "app/model/mic_capture.h"
+#include "app/model/mic_test.h"
 #include "app/model/sound_editing.h"
 #include "kit/link/config_session.h"
 #include "kit/link/device_change_detector.h"
@@ -228,8 +228,8 @@ public:
 
     // ---- Feature objects, one per further subsystem, each with its own change signal ------
 
-    MicCapture& mic() { return *mic_; }
-    const MicCapture& mic() const { return *mic_; }
+    MicTest& mic() { return *mic_; }
+    const MicTest& mic() const { return *mic_; }
     FirmwareUpdate& firmware() { return *firmware_; }
     const FirmwareUpdate& firmware() const { return *firmware_; }
     AppInstrument& appInstrument() { return *appInstrument_; }
@@ -396,7 +396,7 @@ private:
     // created in the start-up order and live for the whole run.
     Announcements announcements_;
     int publisher_ = 0;
-    std::unique_ptr<MicCapture> mic_;
+    std::unique_ptr<MicTest> mic_;
     std::unique_ptr<FirmwareUpdate> firmware_;
     std::unique_ptr<AppInstrument> appInstrument_;
     std::unique_ptr<SoundEditing> sound_;

@@ -155,7 +155,7 @@ void AppModel::connectConfig() {
     const auto held = batch();
     // A refused input is not fatal: the handshake then times out with the session's own text.
     client_->setConfigSource(*configSourceID_);
-    mic_->disconnect();
+    mic_->stopCapture();
     resetSensors();
     session_.connect(uptime());
     raiseSessionRevision();
@@ -197,7 +197,7 @@ void AppModel::configMessage(const std::vector<std::uint8_t>& bytes) {
 
     if (const auto& hello = session_.hello(); hello && deviceChanges_.helloChanged(hello->bootID)) {
         // The instrument restarted: its microphone stream and its sensor history are gone.
-        mic_->disconnect();
+        mic_->stopCapture();
         resetSensors();
     }
 
@@ -213,7 +213,7 @@ void AppModel::configMessage(const std::vector<std::uint8_t>& bytes) {
 
 void AppModel::boardChanged() {
     const auto held = batch();
-    mic_->disconnect();
+    mic_->stopCapture();
     resetSensors();
     deviceChanges_.forgetBoot(); // the next hello is a first one, not a restart
     if (session_.phase().kind != ConfigSession::Phase::Kind::disconnected) {

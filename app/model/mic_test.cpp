@@ -1,13 +1,13 @@
-#include "app/model/mic_capture.h"
+#include "app/model/mic_test.h"
 
 #include <utility>
 
 namespace veltoria {
 
-MicCapture::MicCapture(FeatureLink link, QObject* parent) : Feature(std::move(link), parent) {
+MicTest::MicTest(FeatureLink link, QObject* parent) : Feature(std::move(link), parent) {
 }
 
-void MicCapture::disconnect() {
+void MicTest::stopCapture() {
     if (!wanted_) {
         return;
     }
