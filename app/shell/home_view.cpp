@@ -6,6 +6,7 @@
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
 #include "app/model/app_model.h"
+#include "app/sound/now_playing_card.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,8 +41,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QScrollArea(parent) {
     items->addWidget(card_);
     // The firmware card stands here, below the connection card, once the firmware subsystem
     // provides it; it draws nothing when it has nothing to report.
-    // The card of what the instrument plays now follows it while the session is ready, once
-    // the sound subsystem provides it.
+    // What the instrument plays now, shown while the session is ready.
+    nowPlaying_ = new NowPlayingCard(model);
+    items->addWidget(nowPlaying_);
     items->addWidget(Typography::label(
         QStringLiteral("Veltoria plays straight into your music app over USB. You don't need "
                        "this app open while you play; use it to pick a sound, watch the sensors "

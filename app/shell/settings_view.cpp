@@ -10,6 +10,7 @@
 #include "app/shell/about_view.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/settings_list.h"
+#include "app/sound/mapping_view.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -42,10 +43,10 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 }
 
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
+    // The MIDI monitor and the firmware page arrive with their subsystems.
     switch (page) {
     case SettingsPage::mapping:
-        return new PlaceholderPage(QStringLiteral("Sound & mapping"));
+        return new MappingView(model);
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:

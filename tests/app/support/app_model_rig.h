@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,7 +73,7 @@ public:
             .mainThread = main,
             .settings = settings,
             .usbRegistry = usb,
-            .baseFolder = "/nonexistent/base",
+            .baseFolder = baseFolder,
             .runTimer = runTimer,
         });
     }
@@ -149,6 +150,9 @@ public:
         }
     }
 
+    /// Where the model keeps its files; tests that save presets point it at a folder of their
+    /// own before `start()`.
+    std::filesystem::path baseFolder = "/nonexistent/base";
     VirtualClock clock{1000.0};
     VirtualScheduler scheduler{clock};
     MainQueue main;
