@@ -1,0 +1,163 @@
+#include "app/sound/mapping_view.h"
+#include "app/sound/presets_view.h"
+#include "tests/app/support/window_tour.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace veltoria {
+
+using State = ConnectionCard::State;
+using EditTarget = SoundEditing::EditTarget;
+using test::Stop;
+using test::Tour;
+
+namespace {
+
+// Firmware from before config pages: only page 0 of the sound.
+test::FakeVeltoInstrument::Setup oldFirmware() {
+    test::FakeVeltoInstrument::Setup setup;
+    setup.firmware = {0, 3, 0};
+    setup.capabilities &= ~(VeltoProtocol::capConfigPages | VeltoProtocol::capStrikes);
+    return setup;
+}
+
+DeviceConfig builtIn(const std::string& id) {
+    for (const BuiltInPreset& sound : BuiltInPreset::all()) {
+        if (sound.id == id) {
+            return sound.config;
+        }
+    }
+    return {};
+}
+
+// A connected window with a saved preset or two, an edited built-in, and tilt melody playing.
+void connectedWithPresets(Tour& t) {
+    t.withOwnFolder().open(State::connected);
+    SoundEditing& sound = t.rig->model->sound();
+    DeviceConfig lead = builtIn("theremin");
+    lead.set(VeltoParam::bendRange, 12);
+    sound.duplicate(lead, "Warm lead");
+    sound.duplicate(builtIn("drum-strikes"), "Practice kit for the long set on Friday");
+    sound.choose(builtIn("flick-gestures"), EditTarget::builtIn("flick-gestures"));
+    DeviceConfig flicks = sound.draft();
+    flicks.set(VeltoParam::gestureBaseNote, 64);
+    sound.setDraft(flicks);
+    sound.saveEdits();
+    sound.choose(builtIn("tilt-melody"), EditTarget::current());
+    t.rig->run(0.3);
+}
+
+// The Presets tab with the editor pushed on `config`, edited as `target`, scrolled to `at`
+// (0 the top, 1 the bottom).
+void editor(Tour& t, const DeviceConfig& config, EditTarget target, double at) {
+    t.rig->model->sound().choose(config, std::move(target));
+    t.rig->model->setTab(AppTab::presets);
+    t.window->presets()->showEditor();
+    t.rig->run(0.3);
+    QScrollBar* bar = t.window->presets()->editor()->verticalScrollBar();
+    QCoreApplication::processEvents();
+    bar->setValue(static_cast<int>(bar->maximum() * at));
+}
+
+const Stop stops[] = {
+    {"presets-not-connected",
+     [](Tour& t) {
+         t.open(State::plugIn);
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-connected",
+     [](Tour& t) {
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-my-presets",
+     [](Tour& t) {
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
+         QCoreApplication::processEvents();
+         auto* scroll = t.window->presets()->findChild<QScrollArea*>();
+         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+     }},
+    {"presets-old-firmware",
+     [](Tour& t) {
+         t.instrument(oldFirmware()).open(State::connected);
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-import-failed",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         t.rig->model->setTab(AppTab::presets);
+         t.window->presets()->importButton()->click();
+         t.files.answer(QString::fromStdString((t.folder->path() / "missing.json").string()));
+         t.rig->step();
+         t.sheet = t.window->presets()->errorAlert();
+     }},
+    {"home-now-playing", [](Tour& t) { connectedWithPresets(t); }},
+    {"editor-current-sound", [](Tour& t) { t.settings({SettingsPage::mapping}); }},
+    {"editor-built-in-tilt-strike",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("strum-chords"), EditTarget::builtIn("strum-chords"), 0.12);
+     }},
+    {"editor-unsaved-live-off",
+     [](Tour& t) {
+         t.rig->settings.setBool("liveApply", false);
+         t.withOwnFolder().open(State::connected);
+         DeviceConfig edited = builtIn("minor-bass");
+         t.rig->model->sound().choose(edited, EditTarget::builtIn("minor-bass"));
+         t.rig->run(0.3);
+         edited.set(VeltoParam::noteLengthMs, 250);
+         editor(t, edited, EditTarget::builtIn("minor-bass"), 0);
+     }},
+    {"editor-taps",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("drum-strikes"), EditTarget::newPreset(), 0.55);
+     }},
+    {"editor-old-firmware",
+     [](Tour& t) {
+         t.instrument(oldFirmware()).withOwnFolder().open(State::connected);
+         editor(t, builtIn("drum-strikes"), EditTarget::current(), 0.5);
+     }},
+    {"editor-every-parameter",
+     [](Tour& t) {
+         t.instrument(oldFirmware()).withOwnFolder().open(State::connected);
+         editor(t, builtIn("theremin"), EditTarget::current(), 0);
+         MappingView* view = t.window->presets()->editor();
+         view->everyParameterButton()->click();
+         QCoreApplication::processEvents();
+         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * 3 / 4);
+     }},
+    {"editor-save-as",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("tilt-scale"), EditTarget::builtIn("tilt-scale"), 0);
+         t.window->presets()->editor()->openSaveAs();
+         t.sheet = t.window->presets()->editor()->saveAsDialog();
+     }},
+    {"json-editor",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("percussion"), EditTarget::builtIn("percussion"), 1);
+         MappingView* view = t.window->presets()->editor();
+         view->openJSONEditor();
+         t.sheet = view->jsonEditor();
+     }},
+};
+
+} // namespace
+
+class SoundTourTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    /// Renders every stop; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
+    void everyStateRenders() { test::renderStops(stops, QStringLiteral("sound-")); }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::SoundTourTest)
+#include "sound_tour_test.moc"
