@@ -95,7 +95,10 @@ std::vector<BuiltInPreset> SoundEditing::builtIns() const {
 std::optional<std::string> SoundEditing::activePresetName() const {
     const ConfigSession& session = link().session;
     const DeviceConfig& sound = session.acknowledged() ? *session.acknowledged() : draft_;
-    const std::set<int> pages = session.supportedPages();
+    // Before any hello every page counts: the draft is all there is, and a sound that differs
+    // from it on a later page is not the one being played.
+    const std::optional<std::set<int>> pages =
+        session.hello() ? std::optional(session.supportedPages()) : std::nullopt;
     const auto matches = [&](const DeviceConfig& config) {
         return config.changes(sound, pages).empty();
     };

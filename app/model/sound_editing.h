@@ -102,7 +102,8 @@ public:
     std::vector<BuiltInPreset> builtIns() const;
     /// The name of the first built-in sound, else of the first saved preset, that sounds like
     /// the instrument on the pages its firmware supports (what it confirmed, or the draft while
-    /// it confirmed nothing); none when no preset matches.
+    /// it confirmed nothing; on every page while no instrument has answered); none when no
+    /// preset matches.
     std::optional<std::string> activePresetName() const;
     /// The name of what is being edited: the preset's or built-in's, `newPresetName` for a new
     /// preset; none for the current sound or a saved preset that no longer exists.

@@ -46,7 +46,7 @@ void CardGrid::place() {
     }
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         const int index = static_cast<int>(i);
-        grid_->addWidget(cards_[i], index / columns_, index % columns_, Qt::AlignTop);
+        grid_->addWidget(cards_[i], index / columns_, index % columns_);
         grid_->setColumnStretch(index % columns_, 1);
     }
 }

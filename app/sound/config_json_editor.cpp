@@ -46,12 +46,12 @@ ConfigJSONEditor::ConfigJSONEditor(AppModel& model, QWidget* parent)
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
     buttons->addButton(use_, QDialogButtonBox::AcceptRole);
-    use_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(use_, &QPushButton::clicked, this, &ConfigJSONEditor::use);
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(8);
+    column->addWidget(Typography::label(windowTitle(), TextStyle::headline));
     column->addWidget(text_, 1);
     column->addWidget(error_);
     column->addWidget(Typography::label(
@@ -59,6 +59,8 @@ ConfigJSONEditor::ConfigJSONEditor(AppModel& model, QWidget* parent)
                        "unknown keys and out-of-range values are refused."),
         TextStyle::caption, Color::secondary()));
     column->addWidget(buttons);
+    // Return presses it; only now that the button is inside the dialog.
+    use_->setDefault(true);
 }
 
 void ConfigJSONEditor::use() {

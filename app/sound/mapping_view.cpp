@@ -151,7 +151,7 @@ void MappingView::buildHeader() {
     card->addWidget(applyRow_);
 
     note_ = Typography::label(QString(), TextStyle::caption);
-    card->addWidget(note_);
+    card->addWidget(note_, Qt::Alignment()); // full width: its text comes later
     addFooter(QStringLiteral(
         "Built-in presets can be refined and saved in place (Restore brings back the original). "
         "Veltoria keeps settings until it is unplugged; presets keep them on this computer."));

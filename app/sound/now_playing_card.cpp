@@ -14,7 +14,6 @@
 #include "app/sound/sound_text.h"
 #include "kit/sound/sensor_mode.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,10 +50,14 @@ NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
     addLayout(header);
     mode_->setTextStyle(TextStyle::title3, {.weight = QFont::Medium});
     addWidget(mode_);
-    addWidget(howItPlays_);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    addWidget(howItPlays_, Qt::Alignment()); // full width: its text comes later
+    auto* divider = new QWidget;
+    divider->setFixedHeight(1);
     divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, Color::Veltoria::unavailable());
+    divider->setPalette(line);
+    divider->setAutoFillBackground(true);
     addWidget(divider);
     addWidget(routing_);
     buildButtons();

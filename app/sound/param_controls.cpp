@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,6 +55,32 @@ std::optional<long long> parseWhole(const QString& text) {
     }
     return value;
 }
+
+// One segment of a segmented picker: the chosen one filled with the accent colour.
+class SegmentButton : public QToolButton {
+public:
+    explicit SegmentButton(const QString& text) {
+        setText(text);
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        using V = Color::Veltoria;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const bool chosen = isChecked();
+        const QColor fill = chosen ? (isEnabled() ? V::signal() : V::unavailable()) : V::graphite();
+        painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, 6, 6);
+        painter.setPen(chosen && isEnabled() ? V::black()
+                                             : (isEnabled() ? V::warmWhite() : V::ash()));
+        painter.drawText(area, Qt::AlignCenter, text());
+    }
+};
 
 } // namespace
 
@@ -198,13 +225,10 @@ ParamSegments::ParamSegments(AppModel& model, VeltoParam param, const QString& l
                              std::vector<ParamOption> options, QWidget* parent)
     : ParamControl(model, param, label, parent), options_(std::move(options)) {
     row_->addWidget(Typography::label(label));
-    row_->setSpacing(0);
-    row_->addSpacing(12);
+    row_->setSpacing(4);
+    row_->addSpacing(8);
     for (const ParamOption& option : options_) {
-        auto* segment = new QToolButton;
-        segment->setText(QString::fromStdString(option.text));
-        segment->setCheckable(true);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* segment = new SegmentButton(QString::fromStdString(option.text));
         const int chosen = option.value;
         // A click on the checked segment keeps it checked: only the draft decides.
         connect(segment, &QToolButton::clicked, this, [this, chosen] {

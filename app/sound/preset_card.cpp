@@ -203,6 +203,10 @@ QSize PresetCard::sizeHint() const {
     return QAbstractButton::sizeHint().expandedTo(minimumSizeHint());
 }
 
+int PresetCard::heightForWidth(int width) const {
+    return std::max(minimumHeight, QAbstractButton::heightForWidth(width));
+}
+
 QSize PresetCard::minimumSizeHint() const {
     return QSize(minimumWidth, std::max(minimumHeight, layout()->minimumSize().height()));
 }

@@ -197,6 +197,13 @@ QWidget* PresetsView::buildPage() {
     return scroll;
 }
 
+QMenu* PresetsView::cardMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setPalette(stagePalette()); // a window of its own inherits no palette
+    return menu;
+}
+
 PresetCard* PresetsView::makeCard() {
     auto* card = new PresetCard;
     card->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -344,8 +351,7 @@ void PresetsView::chooseSaved(const Uuid& id, bool edit) {
 }
 
 QMenu* PresetsView::builtInMenu(const std::string& id) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* menu = cardMenu();
     menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseBuiltIn(id, true); });
     menu->addAction(QStringLiteral("Duplicate as my preset"), this, [this, id] {
         if (const auto sound = builtIn(id)) {
@@ -365,8 +371,7 @@ QMenu* PresetsView::builtInMenu(const std::string& id) {
 }
 
 QMenu* PresetsView::savedMenu(const Uuid& id) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* menu = cardMenu();
     menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseSaved(id, true); });
     menu->addAction(QStringLiteral("Duplicate"), this, [this, id] {
         if (const Preset* preset = saved(id)) {
@@ -392,6 +397,7 @@ void PresetsView::askRestore(const std::string& id) {
                                        "discarded."),
                         QMessageBox::Cancel, this);
     confirmRestore_->setTextFormat(Qt::PlainText);
+    confirmRestore_->setPalette(stagePalette());
     confirmRestore_->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* restore = confirmRestore_->addButton(QStringLiteral("Restore original"),
                                                       QMessageBox::DestructiveRole);

@@ -77,6 +77,7 @@ public:
 private:
     QWidget* buildBar();
     QWidget* buildPage();
+    QMenu* cardMenu();
     PresetCard* makeCard();
     PresetCard* makeSavedCard(const Uuid& id);
     void refresh();

@@ -23,7 +23,6 @@ SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* p
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
     buttons->addButton(save_, QDialogButtonBox::AcceptRole);
-    save_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] {
         emit saved(name_->text());
@@ -37,6 +36,8 @@ SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* p
     column->addWidget(Typography::label(QStringLiteral("Saved on this computer under My presets."),
                                         TextStyle::footnote, Color::secondary()));
     column->addWidget(buttons);
+    // Return presses it; only now that the button is inside the dialog.
+    save_->setDefault(true);
 }
 
 PresetErrorAlert::PresetErrorAlert(AppModel& model, QWidget* view)
@@ -51,6 +52,7 @@ void PresetErrorAlert::sync() {
     alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preset"),
                              QString::fromStdString(*error), QMessageBox::Ok, view_);
     alert_->setTextFormat(Qt::PlainText);
+    alert_->setPalette(stagePalette()); // a window of its own inherits no palette
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     // OK, Escape or closing the window: the error is read.
     connect(alert_, &QMessageBox::finished, this,

@@ -100,6 +100,15 @@ private slots:
         QCOMPARE(p.sound().activePresetName(), std::nullopt);
     }
 
+    void withoutAnInstrumentEveryPageOfTheDraftCounts() {
+        // Only page 0 used to be compared, so the theremin, first in order, passed for the
+        // touch strip's sound.
+        Presets p;
+        p.start();
+        p.sound().setDraft(stock("default").config);
+        QCOMPARE(p.sound().activePresetName(), std::optional<std::string>("Touch strip"));
+    }
+
     void whatIsEditedHasANameASoundAndUnsavedEdits_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");

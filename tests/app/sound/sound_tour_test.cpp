@@ -2,6 +2,8 @@
 #include "app/sound/presets_view.h"
 #include "tests/app/support/window_tour.h"
 
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -45,6 +47,7 @@ void connectedWithPresets(Tour& t) {
     flicks.set(VeltoParam::gestureBaseNote, 64);
     sound.setDraft(flicks);
     sound.saveEdits();
+    t.rig->run(0.3);
     sound.choose(builtIn("tilt-melody"), EditTarget::current());
     t.rig->run(0.3);
 }
@@ -105,11 +108,10 @@ const Stop stops[] = {
      [](Tour& t) {
          t.rig->settings.setBool("liveApply", false);
          t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("minor-bass"), EditTarget::builtIn("minor-bass"), 0);
          DeviceConfig edited = builtIn("minor-bass");
-         t.rig->model->sound().choose(edited, EditTarget::builtIn("minor-bass"));
-         t.rig->run(0.3);
-         edited.set(VeltoParam::noteLengthMs, 250);
-         editor(t, edited, EditTarget::builtIn("minor-bass"), 0);
+         edited.set(VeltoParam::tiltSpanDeg, 50);
+         t.rig->model->sound().setDraft(edited);
      }},
     {"editor-taps",
      [](Tour& t) {

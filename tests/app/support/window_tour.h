@@ -98,7 +98,11 @@ inline void renderStops(std::span<const Stop> stops, const QString& prefix = QSt
         Tour tour;
         stop.reach(tour);
         QVERIFY2(QTest::qWaitForWindowExposed(tour.window.get()), stop.name);
-        QCoreApplication::processEvents(); // pending layout and repaints
+        // Pending layout and repaints; a layout that re-flows on its new width asks its parent
+        // for another pass.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
 
         if (tour.sheet) {
             QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
