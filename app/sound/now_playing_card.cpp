@@ -71,6 +71,7 @@ NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
         this, [this] { refresh(); }, RefreshGate::Judge::parent);
     gate->follow(&model_, &AppModel::changed);
     gate->follow(&model_.sound(), &SoundEditing::changed);
+    hide(); // until the first refresh finds the session ready
     refresh();
 }
 
