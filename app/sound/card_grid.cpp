@@ -41,13 +41,13 @@ void CardGrid::place() {
     for (QWidget* card : cards_) {
         grid_->removeWidget(card);
     }
-    for (int c = 0; c < grid_->columnCount(); ++c) {
+    // Every column of the width shares it, also when fewer cards than columns fill a row.
+    for (int c = 0; c < std::max(grid_->columnCount(), columns_); ++c) {
         grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
     }
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         const int index = static_cast<int>(i);
         grid_->addWidget(cards_[i], index / columns_, index % columns_);
-        grid_->setColumnStretch(index % columns_, 1);
     }
 }
 

@@ -53,10 +53,11 @@ protected:
 
 /// Text wrapped to the width it is given and cut after a number of lines, the last one ending
 /// in an ellipsis when the text goes on; it always takes the full height of the lines it shows.
+/// It asks for the width of its text on one line and makes do with less.
 class ClampedText : public QWidget {
 public:
-    explicit ClampedText(int maxLines) : maxLines_(maxLines) {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    explicit ClampedText(int maxLines, QSizePolicy::Policy horizontal) : maxLines_(maxLines) {
+        setSizePolicy(horizontal, QSizePolicy::Preferred);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -70,6 +71,7 @@ public:
 
     /// The lines shown at `width`, the last one cut with an ellipsis when the text goes on.
     QStringList lines(int width) const {
+        width = std::max(width, 1);
         QStringList shown;
         QTextLayout layout(text_, font());
         QTextOption option;
@@ -77,12 +79,12 @@ public:
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(width, 1));
-            if (shown.size() == maxLines_ - 1 &&
-                line.textStart() + line.textLength() < static_cast<int>(text_.size())) {
+            line.setLineWidth(width);
+            const bool more = line.textStart() + line.textLength() < text_.size();
+            if (shown.size() == maxLines_ - 1 && more) {
                 // The last line holds the rest, cut to the width.
                 shown << QFontMetrics(font()).elidedText(text_.mid(line.textStart()),
-                                                         Qt::ElideRight, std::max(width, 1));
+                                                         Qt::ElideRight, width);
                 break;
             }
             shown << text_.mid(line.textStart(), line.textLength()).trimmed();
@@ -95,7 +97,11 @@ public:
     int heightForWidth(int width) const override {
         return static_cast<int>(lines(width).size()) * QFontMetrics(font()).lineSpacing();
     }
-    QSize sizeHint() const override { return {PresetCard::minimumWidth, heightForWidth(200)}; }
+    QSize sizeHint() const override {
+        const int natural = QFontMetrics(font()).horizontalAdvance(text_) + 1;
+        return {natural, heightForWidth(natural)};
+    }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -117,8 +123,8 @@ private:
 
 PresetCard::PresetCard(QWidget* parent)
     : QAbstractButton(parent), symbol_(new QLabel),
-      name_(Typography::label(QString(), TextStyle::headline)), badge_(new BadgeLabel),
-      check_(new QLabel), summary_(new ClampedText(summaryLines)),
+      name_(new ClampedText(1, QSizePolicy::Preferred)), badge_(new BadgeLabel), check_(new QLabel),
+      summary_(new ClampedText(summaryLines, QSizePolicy::Expanding)),
       note_(Typography::label(QString(), TextStyle::caption, Color::Veltoria::amber())),
       edit_(new QToolButton(this)) {
     setCursor(Qt::PointingHandCursor);
@@ -127,7 +133,7 @@ PresetCard::PresetCard(QWidget* parent)
 
     symbol_->setFixedWidth(30);
     symbol_->setAlignment(Qt::AlignCenter);
-    name_->setWordWrap(false);
+    name_->setFont(Typography::font(TextStyle::headline));
     check_->setPixmap(IconLibrary::templatePixmap(QStringLiteral("checkmark.circle.fill"),
                                                   Color::Veltoria::signal(),
                                                   QFontMetrics(name_->font()).height()));
@@ -149,7 +155,7 @@ PresetCard::PresetCard(QWidget* parent)
     column->addSpacing(18);
     column->addStretch(1);
     // Clicks on the face belong to the card, not to its labels.
-    for (QWidget* part : std::initializer_list<QWidget*>{symbol_, name_, badge_, check_, note_}) {
+    for (QWidget* part : std::initializer_list<QWidget*>{symbol_, badge_, check_, note_}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -186,7 +192,7 @@ void PresetCard::draw() {
     const QColor tint = face.isActive ? Color::Veltoria::signal() : Color::Veltoria::ashLight();
     const int side = QFontMetrics(Typography::font(TextStyle::title2)).height();
     symbol_->setPixmap(IconLibrary::templatePixmap(face.symbol, tint, side));
-    syncText(name_, face.name);
+    name_->setText(face.name);
     badge_->setText(face.badge.value_or(QString()));
     syncShown(badge_, face.badge.has_value());
     syncShown(check_, face.isActive);
@@ -200,7 +206,8 @@ void PresetCard::draw() {
 }
 
 QSize PresetCard::sizeHint() const {
-    return QAbstractButton::sizeHint().expandedTo(minimumSizeHint());
+    // Every card asks for the same width, so that the grid's columns come out equal.
+    return {minimumWidth, std::max(minimumHeight, QAbstractButton::sizeHint().height())};
 }
 
 int PresetCard::heightForWidth(int width) const {

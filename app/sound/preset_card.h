@@ -68,7 +68,7 @@ private:
 
     Face face_;
     QLabel* symbol_;
-    QLabel* name_;
+    ClampedText* name_;
     QLabel* badge_;
     QLabel* check_;
     ClampedText* summary_;

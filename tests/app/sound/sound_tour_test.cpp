@@ -52,6 +52,15 @@ void connectedWithPresets(Tour& t) {
     t.rig->run(0.3);
 }
 
+// Scrolls `area` to `at` (0 the top, 1 the bottom) once the window's layout has settled.
+void scrollTo(QAbstractScrollArea* area, double at) {
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+    }
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(static_cast<int>(bar->maximum() * at));
+}
+
 // The Presets tab with the editor pushed on `config`, edited as `target`, scrolled to `at`
 // (0 the top, 1 the bottom).
 void editor(Tour& t, const DeviceConfig& config, EditTarget target, double at) {
@@ -59,9 +68,7 @@ void editor(Tour& t, const DeviceConfig& config, EditTarget target, double at) {
     t.rig->model->setTab(AppTab::presets);
     t.window->presets()->showEditor();
     t.rig->run(0.3);
-    QScrollBar* bar = t.window->presets()->editor()->verticalScrollBar();
-    QCoreApplication::processEvents();
-    bar->setValue(static_cast<int>(bar->maximum() * at));
+    scrollTo(t.window->presets()->editor(), at);
 }
 
 const Stop stops[] = {
@@ -79,9 +86,7 @@ const Stop stops[] = {
      [](Tour& t) {
          connectedWithPresets(t);
          t.rig->model->setTab(AppTab::presets);
-         QCoreApplication::processEvents();
-         auto* scroll = t.window->presets()->findChild<QScrollArea*>();
-         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+         scrollTo(t.window->presets()->findChild<QScrollArea*>(), 1);
      }},
     {"presets-old-firmware",
      [](Tour& t) {
@@ -129,8 +134,7 @@ const Stop stops[] = {
          editor(t, builtIn("theremin"), EditTarget::current(), 0);
          MappingView* view = t.window->presets()->editor();
          view->everyParameterButton()->click();
-         QCoreApplication::processEvents();
-         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * 3 / 4);
+         scrollTo(view, 0.75);
      }},
     {"editor-save-as",
      [](Tour& t) {
