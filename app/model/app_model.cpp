@@ -25,7 +25,7 @@ AppModel::AppModel(Services services, QObject* parent)
     announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
     const auto held = batch();
-    createFeatures();
+    createFeatures(services);
     createClient(std::move(services.midiBackend));
 
     // Whether or not the client exists: the first listing may already connect.
@@ -39,7 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::createFeatures() {
+void AppModel::createFeatures(const Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
     // microphone test, the carried firmware, the app instrument, then the presets.
     const auto link = [this] {
@@ -51,7 +51,12 @@ void AppModel::createFeatures() {
             .announcements = announcements_,
         };
     };
-    mic_ = std::make_unique<MicTest>(link());
+    mic_ = std::make_unique<MicTest>(link(), MicTest::Neighbours{
+                                                 .mainThread = mainThread_,
+                                                 .scheduler = services.scheduler,
+                                                 .audioOutput = services.audioOutput,
+                                                 .usbRegistry = usbRegistry_,
+                                             });
     firmware_ = std::make_unique<FirmwareUpdate>(
         link(), FirmwareUpdate::Neighbours{
                     .veltoDetected = [this] { return veltoDetected(); },
