@@ -136,20 +136,20 @@ void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
 
 void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configSourceID_;
-    publish(configSourceID_, id);
-    if (differs) {
+    if (id != configSourceID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configSourceID_, id);
 }
 
 void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configDestinationID_;
-    publish(configDestinationID_, id);
-    if (differs) {
+    if (id != configDestinationID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configDestinationID_, id);
 }
 
 void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {

@@ -161,7 +161,8 @@ public:
     std::optional<std::int32_t> monitorSourceID() const { return monitorSourceID_; }
     void setMonitorSourceID(std::optional<std::int32_t> id);
     /// The endpoints the configuration session talks through. Changing either (none counts as a
-    /// value) disconnects the session; assigning the same value does not.
+    /// value) first disconnects the session on the old ports, whose requests to stop streaming
+    /// thus still reach the instrument; assigning the same value does not.
     std::optional<std::int32_t> configSourceID() const { return configSourceID_; }
     void setConfigSourceID(std::optional<std::int32_t> id);
     std::optional<std::int32_t> configDestinationID() const { return configDestinationID_; }
