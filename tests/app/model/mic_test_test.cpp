@@ -1,6 +1,4 @@
-#include "tests/app/support/app_model_rig.h"
-#include "tests/support/pcm_frames.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/app/support/mic_test_rig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,53 +10,15 @@ namespace veltoria {
 using Kind = ConfigSession::Phase::Kind;
 using test::AppModelRig;
 using test::FakeVeltoInstrument;
-using test::PcmFrameBytes;
+using test::microphoneBoard;
+using test::MicTestRig;
 
 namespace {
 
 const std::string refusedText = "The connected firmware does not offer microphone test capture.";
 
-FakeVeltoInstrument::Setup microphoneBoard() {
-    FakeVeltoInstrument::Setup setup;
-    setup.variant |= VeltoProtocol::variantMic;
-    setup.capabilities |= VeltoProtocol::capBoard;
-    return setup;
-}
-
-/// The model over an instrument whose board offers the microphone, with a pseudo-terminal as
-/// its PCM serial port (interface 5) beside a diagnostics port that must not be opened.
-struct MicRig {
-    explicit MicRig(FakeVeltoInstrument::Setup setup = microphoneBoard()) : rig(setup) {
-        rig.plugInUSB(1, pty.port);
-        rig.usb.portList.insert(rig.usb.portList.begin(),
-                                UsbSerialPort{"/nonexistent/ttyACM0", 1, 0x1209, 3, 1});
-    }
-
-    MicTest& mic() { return rig.model->mic(); }
-
-    /// Writes frames as the board and applies them as the reader hands them over.
-    void stream(const std::vector<PcmFrameBytes>& frames) {
-        const std::int64_t target = mic().frames() + static_cast<std::int64_t>(frames.size());
-        QVERIFY(pty.send(test::pcmStream(frames)));
-        QVERIFY2(rig.main.runUntil([&] { return mic().frames() >= target; }),
-                 "the frames never arrived");
-    }
-
-    /// Lets the requests under way be answered without a tick that could send new ones.
-    void answerPending() {
-        for (int i = 0; i < 100 && rig.model->session().isBusy(); ++i) {
-            rig.scheduler.advance(0.01);
-            rig.main.drain();
-        }
-        QVERIFY(!rig.model->session().isBusy());
-    }
-
-    test::PseudoTerminal pty;
-    AppModelRig rig;
-};
-
 /// What a row does to the running test.
-using Change = std::function<void(MicRig&)>;
+using Change = std::function<void(MicTestRig&)>;
 
 } // namespace
 
@@ -73,7 +33,7 @@ class MicTestTest : public QObject {
 
 private slots:
     void switchingOnAsksTheInstrumentThenReadsAndPlaysItsPort() {
-        MicRig t;
+        MicTestRig t;
         QVERIFY(t.pty.ok());
         t.rig.startConnected();
         QCOMPARE(t.rig.phase(), Kind::ready);
@@ -138,7 +98,7 @@ private slots:
         FakeVeltoInstrument::Setup setup = microphoneBoard();
         setup.variant = variant;
         setup.capabilities = capabilities;
-        MicRig t(setup);
+        MicTestRig t(setup);
         if (connected) {
             t.rig.startConnected();
             QCOMPARE(t.rig.phase(), Kind::ready);
@@ -160,21 +120,21 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<int>("stopRequests");
         QTest::newRow("connected again")
-            << Change([](MicRig& t) { t.rig.model->connectConfig(); }) << 0;
-        QTest::newRow("another board on USB") << Change([](MicRig& t) {
+            << Change([](MicTestRig& t) { t.rig.model->connectConfig(); }) << 0;
+        QTest::newRow("another board on USB") << Change([](MicTestRig& t) {
             t.rig.plugInUSB(2, t.pty.port);
             t.rig.run(1.1);
         }) << 0;
         QTest::newRow("the user's Disconnect")
-            << Change([](MicRig& t) { t.rig.model->disconnectConfig(); }) << 1;
-        QTest::newRow("another configuration port chosen") << Change([](MicRig& t) {
+            << Change([](MicTestRig& t) { t.rig.model->disconnectConfig(); }) << 1;
+        QTest::newRow("another configuration port chosen") << Change([](MicTestRig& t) {
             t.rig.model->setConfigDestinationID(AppModelRig::port1Destination);
         }) << 1;
     }
     void aNewLinkStopsTheTestQuietlyAndTheUsersDisconnectAsksToStop() {
         QFETCH(Change, change);
         QFETCH(int, stopRequests);
-        MicRig t;
+        MicTestRig t;
         t.rig.startConnected();
         t.mic().setTest(true);
         t.mic().setPlaythrough(true);
@@ -199,7 +159,7 @@ private slots:
     }
 
     void framesReadBeforeAStopAreNotAppliedAfterIt() {
-        MicRig t;
+        MicTestRig t;
         t.rig.startConnected();
         t.mic().setTest(true);
         t.mic().setPlaythrough(true);
