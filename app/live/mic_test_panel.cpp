@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cstdint>
+
 namespace veltoria {
 
 namespace {
@@ -30,6 +32,25 @@ QVBoxLayout* column(QWidget* owner) {
 
 QString counter(std::int64_t value, const char* unit) {
     return QString::fromStdString(cformat("\u00B7 %lld %s", static_cast<long long>(value), unit));
+}
+
+/// The statistics row: "Level %.0f%%" while the capture is on, else "Off", then the sample rate,
+/// frame and drop counts, each only when it is 1 or more.
+QStringList statistics(bool on, float level, std::int64_t sampleRate, std::int64_t frames,
+                       std::int64_t dropped) {
+    QStringList items;
+    items << (on ? QString::fromStdString(cformat("Level %.0f%%", level * 100.0))
+                 : QStringLiteral("Off"));
+    if (sampleRate >= 1) {
+        items << counter(sampleRate, "Hz");
+    }
+    if (frames >= 1) {
+        items << counter(frames, "blocks");
+    }
+    if (dropped >= 1) {
+        items << counter(dropped, "dropped");
+    }
+    return items;
 }
 
 } // namespace
@@ -78,9 +99,9 @@ QWidget* MicTestPanel::buildOffered() {
     layout->addWidget(playthrough_);
     layout->addWidget(waveform_);
 
-    statisticsRow_ = new QWidget;
-    statisticsRow_->setObjectName(QStringLiteral("statistics"));
-    auto* row = new QHBoxLayout(statisticsRow_);
+    auto* statisticsRow = new QWidget;
+    statisticsRow->setObjectName(QStringLiteral("statistics"));
+    auto* row = new QHBoxLayout(statisticsRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
     for (int i = 0; i < statisticsItems; ++i) {
@@ -91,29 +112,12 @@ QWidget* MicTestPanel::buildOffered() {
         row->addWidget(item);
     }
     row->addStretch(1);
-    layout->addWidget(statisticsRow_);
+    layout->addWidget(statisticsRow);
 
     status_ = Typography::label({}, TextStyle::caption, Color::secondary());
     status_->setObjectName(QStringLiteral("status"));
     layout->addWidget(status_);
     return offered_;
-}
-
-QStringList MicTestPanel::statistics(bool on, float level, std::int64_t sampleRate,
-                                     std::int64_t frames, std::int64_t dropped) {
-    QStringList items;
-    items << (on ? QString::fromStdString(cformat("Level %.0f%%", level * 100.0))
-                 : QStringLiteral("Off"));
-    if (sampleRate >= 1) {
-        items << counter(sampleRate, "Hz");
-    }
-    if (frames >= 1) {
-        items << counter(frames, "blocks");
-    }
-    if (dropped >= 1) {
-        items << counter(dropped, "dropped");
-    }
-    return items;
 }
 
 void MicTestPanel::refresh() {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
-
-#include <cstdint>
 
 class QCheckBox;
 class QLabel;
@@ -26,11 +24,6 @@ class MicTestPanel : public QWidget {
 public:
     explicit MicTestPanel(AppModel& model, QWidget* parent = nullptr);
 
-    /// The statistics row: "Level %.0f%%" while the capture is on, else "Off", then the sample
-    /// rate, frame and drop counts, each only when it is 1 or more.
-    static QStringList statistics(bool on, float level, std::int64_t sampleRate,
-                                  std::int64_t frames, std::int64_t dropped);
-
     QCheckBox* captureSwitch() const { return capture_; }
     QCheckBox* playthroughSwitch() const { return playthrough_; }
     MicWaveform* waveform() const { return waveform_; }
@@ -46,7 +39,6 @@ private:
     QCheckBox* capture_ = nullptr;
     QCheckBox* playthrough_ = nullptr;
     MicWaveform* waveform_ = nullptr;
-    QWidget* statisticsRow_ = nullptr;
     QList<QLabel*> statistics_;
     QLabel* status_ = nullptr;
 };
