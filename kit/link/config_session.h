@@ -136,7 +136,9 @@ public:
     /// Queues reads of every supported settings page, in any phase.
     void refresh(double now);
     /// Handles one System Exclusive message from the settings port; anything that is not a
-    /// well-formed reply is ignored without a log entry.
+    /// well-formed reply is ignored without a log entry. A reply of a kind that cannot answer
+    /// the pending request, and a handshake that ends with a promised settings page missing,
+    /// fail the session with a text naming what went wrong.
     void receive(std::span<const std::uint8_t> bytes, double now);
     /// Gives up on the pending request once it has waited `timeout` seconds.
     void tick(double now);
@@ -203,12 +205,14 @@ private:
     void note(std::string text, bool isError, double now);
     void fail(std::string text, double now);
     void putAtFront(const std::vector<Request>& requests);
+    void failIfHandshakeStalled(double now);
     bool isWaiting(bool (*matches)(const Request&)) const;
 
     void handleHello(const VeltoReply::Hello& h, long long ms, double now);
     void handleConfig(const VeltoReply::Config& c, const Request& answered, long long ms,
                       double now);
-    void handleTelemetryAck(const VeltoReply::TelemetryAck& ack, long long ms, double now);
+    void handleTelemetryAck(const VeltoReply::TelemetryAck& ack, const Request& answered,
+                            long long ms, double now);
     void handleError(const VeltoReply::Error& e, const Request& answered, double now);
     void handleStatus(const DeviceStatus& s, const Request& answered, double now);
 
@@ -229,6 +233,8 @@ private:
     std::deque<LogEntry> log_;
     bool deviceRestarted_ = false;
     std::optional<int> telemetryRate_;
+    // The rate the acknowledged stream request asked for: an instrument may grant another one.
+    std::optional<int> telemetryAsked_;
     double telemetryLease_ = 5.0;
     std::optional<double> telemetryAckAt_;
     std::optional<std::string> telemetryError_;
