@@ -109,9 +109,6 @@ void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
         slot.frame.multiTouches = *parked;
     }
     ++count_;
-    if (pendingTouches_.size() > size) {
-        pendingTouches_.clear();
-    }
 }
 
 void TelemetryBuffer::appendTouches(const TelemetryTouches& touches) {
@@ -124,6 +121,16 @@ void TelemetryBuffer::appendTouches(const TelemetryTouches& touches) {
         }
     }
     pendingTouches_.put(touches.seq, touches.touches);
+    // Touch frames whose sensor frames never come would otherwise pile up to one list per
+    // sequence number; room for one more than the capacity is reserved, so this never allocates.
+    if (pendingTouches_.size() > ring_.size()) {
+        pendingTouches_.clear();
+    }
+}
+
+std::size_t TelemetryBuffer::parkedTouchLists() const {
+    std::lock_guard guard(lock_);
+    return pendingTouches_.size();
 }
 
 std::int64_t TelemetryBuffer::drain(std::vector<TimedFrame>& items) {
