@@ -90,6 +90,9 @@ TEST(Allocation, DecodingSensorFramesAllocatesNothing) {
     frame.push_back(0xF7);
     const std::vector<std::uint32_t> words = UMP::sysex7Words(frame, 0);
     UMPDecoder decoder(64);
+    // The group's buffer grows with the first message and is kept from then on.
+    decoder.decode(
+        words, [](MIDIMessage&&) {}, [](std::span<const std::uint8_t>, bool) {});
     std::size_t finished = 0;
     std::size_t bytesSeen = 0;
 
