@@ -35,7 +35,8 @@ void TelemetryBuffer::Parking::put(int seq, const TouchList& touches) {
     lists_.push_back({seq, touches});
 }
 
-std::optional<TouchList> TelemetryBuffer::Parking::take(int seq) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] std::optional<TouchList> TelemetryBuffer::Parking::take(int seq) {
     if (!isSequenceNumber(seq) || lists_.empty()) {
         return std::nullopt;
     }
@@ -83,7 +84,8 @@ TimedFrame& TelemetryBuffer::at(std::size_t age) {
     return ring_[(head_ + age) % ring_.size()];
 }
 
-void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
     std::shared_ptr<const Listener> listener;
     {
         std::lock_guard guard(lock_);
