@@ -93,7 +93,8 @@ Result<std::unique_ptr<MIDIClient>> MIDIClient::create(const std::string& name, 
         [self](MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
             self->receive(port, hostTime, words);
         },
-        [self] { self->setupChanged(); }};
+        [self] { self->setupChanged(); },
+        [self](const MidiFailure& failure) { self->inputStopped(failure); }};
     if (const std::optional<MidiFailure> failure = backend.open(name, std::move(handlers))) {
         return veltoria::Failure{failure->description()};
     }
@@ -156,15 +157,25 @@ bool MIDIClient::isBluetoothDriver(const std::optional<std::string>& owner) {
     return containsIgnoringCase(*owner, "bluetooth") || owner->find("BLE") != std::string::npos;
 }
 
+template <class Callback, class... Args>
+void MIDIClient::deliver(Callback MIDIClient::*callback, Args... args) {
+    mainThread_.post(
+        [alive = std::weak_ptr<MIDIClient*>(alive_), callback, ... args = std::move(args)] {
+            const std::shared_ptr<MIDIClient*> client = alive.lock();
+            if (client && (*client)->*callback) {
+                // A copy, so that the callback may replace itself or release the client.
+                const Callback call = (*client)->*callback;
+                call(args...);
+            }
+        });
+}
+
 void MIDIClient::setupChanged() {
-    mainThread_.post([alive = std::weak_ptr<MIDIClient*>(alive_)] {
-        const std::shared_ptr<MIDIClient*> client = alive.lock();
-        if (client && (*client)->onSetupChanged) {
-            // A copy, so that the callback may replace itself or release the client.
-            const std::function<void()> callback = (*client)->onSetupChanged;
-            callback();
-        }
-    });
+    deliver(&MIDIClient::onSetupChanged);
+}
+
+void MIDIClient::inputStopped(const MidiFailure& failure) {
+    deliver(&MIDIClient::onInputStopped, failure.description());
 }
 
 // The receive path's functions are marked hot so that the linker keeps their code together: a
@@ -246,14 +257,8 @@ void MIDIClient::receiveMonitor(std::span<const std::uint32_t> words, double hos
         }
         return;
     }
-    mainThread_.post([alive = std::weak_ptr<MIDIClient*>(alive_),
-                      message = std::vector<std::uint8_t>(bytes.begin(), bytes.end()), hostTime] {
-        const std::shared_ptr<MIDIClient*> client = alive.lock();
-        if (client && (*client)->onConfigMessage) {
-            const auto callback = (*client)->onConfigMessage;
-            callback(message, hostTime);
-        }
-    });
+    deliver(&MIDIClient::onConfigMessage, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+            hostTime);
 }
 
 } // namespace veltoria

@@ -51,7 +51,8 @@ struct LoopbackDevice {
 
 /// An in-memory MIDI backend for tests: a test lays out devices, injects traffic from their
 /// sources, reads what was sent and lets a responder answer sends. Everything is delivered
-/// synchronously on the calling thread, one delivery at a time.
+/// synchronously on the calling thread, one delivery at a time. Like the kernel, it closes a
+/// source when its last listener leaves, losing the part of a message it had received.
 class LoopbackMidiBackend final : public MidiBackend {
 public:
     struct Sent {
@@ -106,6 +107,9 @@ public:
     void clearSent();
     /// Makes every send fail (returning false and recording nothing) until reset.
     void failSends(bool fail);
+    /// Stops receiving for good, as a failing MIDI service would: `inputStopped` is called with
+    /// `failure` and nothing more is delivered until the next `open`; sends still work.
+    void failInput(MidiFailure failure);
     /// Installs (or with an empty function removes) the responder of one destination. It runs
     /// after the send is recorded, on the sending thread, unless the destination is offline.
     void setResponder(std::int32_t destination, Responder responder);
@@ -115,6 +119,7 @@ private:
     const LoopbackPort* findSource(std::int32_t uniqueID) const;
     const LoopbackPort* findDestination(std::int32_t uniqueID) const;
     void disconnectMissingSources();
+    void closeIfUnheard(std::int32_t source);
     void changed();
     void deliver(std::int32_t source, std::span<const std::uint32_t> words, double hostTime);
 
@@ -129,6 +134,7 @@ private:
     std::map<std::int32_t, MidiBytesToUmp> encoders_;
     std::vector<Sent> sent_;
     bool failSends_ = false;
+    bool inputFailed_ = false;
     std::map<std::int32_t, Responder> responders_;
 
     // Held while a handler runs, so that deliveries never overlap and close() waits for the one

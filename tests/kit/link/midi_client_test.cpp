@@ -402,6 +402,22 @@ TEST_F(MIDIClientTest, ChangingTheSourceKeepsAMessageInProgress) {
     EXPECT_EQ(posted, (std::vector<Posted>{{veltoMessage(0x42, 10), 2.0}}));
 }
 
+TEST_F(MIDIClientTest, StoppedInputIsReportedOnTheMainThreadWhileSendsGoOn) {
+    // A failing reader used to end in silence: sends worked, nothing arrived, and the user saw
+    // only time-outs.
+    std::vector<std::string> stopped;
+    client->onInputStopped = [&](const std::string& failure) { stopped.push_back(failure); };
+    ASSERT_TRUE(client->setConfigSource(port2Source));
+    backend.failInput(MidiFailure{"poll", -19});
+    EXPECT_TRUE(stopped.empty()); // only on the main thread
+    EXPECT_EQ(main.drain(), 1u);
+    EXPECT_EQ(stopped, std::vector<std::string>{"ALSA poll failed (error -19)"});
+
+    backend.injectBytes(port2Source, Bytes{0xF0, 0x7D, 0x56, 0x4C, 0xF7});
+    EXPECT_EQ(main.drain(), 0u);
+    EXPECT_TRUE(client->send(veltoMessage(0x01, 8), port2Destination));
+}
+
 TEST_F(MIDIClientTest, SetupChangesArePostedToTheMainThreadOnlyWhileTheClientLives) {
     backend.addDevice(LoopbackDevice::twoPort("Other", 200));
     backend.notifySetupChanged();
