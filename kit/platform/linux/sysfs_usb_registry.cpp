@@ -1,12 +1,16 @@
 #include "kit/platform/linux/sysfs_usb_registry.h"
 
+#include "kit/base/unique_fd.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace veltoria {
@@ -19,27 +23,31 @@ namespace fs = std::filesystem;
 constexpr std::size_t maxAttributeBytes = 4096;
 constexpr std::size_t maxDescriptorBytes = 18 + 8 * 65535;
 
-/// The contents of a regular file, at most `limit` bytes; nothing when it cannot be read.
+/// The contents of a file, at most `limit` bytes; nothing when it cannot be opened or read (a
+/// folder in its place, say). One open and, for an attribute, one read: the scan runs every
+/// second, over every device.
 std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
         return std::nullopt;
     }
     std::string data;
     char chunk[4096];
     while (data.size() < limit) {
-        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - data.size())));
-        data.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (!in) {
+        const std::size_t wanted = std::min(sizeof chunk, limit - data.size());
+        const ssize_t got = ::read(fd.get(), chunk, wanted);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        data.append(chunk, static_cast<std::size_t>(got));
+        // Less than asked is the end: sysfs hands out an attribute whole in one read, and a
+        // regular file gives less only where it ends.
+        if (static_cast<std::size_t>(got) < wanted) {
             break;
         }
-    }
-    if (in.bad()) {
-        return std::nullopt;
     }
     return data;
 }
