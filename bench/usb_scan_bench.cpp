@@ -1,4 +1,4 @@
-#include "app/core/veltoria_usb.h"
+#include "kit/link/veltoria_usb.h"
 #include "kit/platform/linux/sysfs_usb_registry.h"
 #include "tests/support/sysfs_tree.h"
 
