@@ -420,6 +420,8 @@ void ConfigSession::handleError(const VeltoReply::Error& e, const Request& answe
         telemetryError_ = text;
     } else if (answered.is<Request::GetStatus>()) {
         statusAt_ = now;
+    } else if (answered.is<Request::SetConfig>()) {
+        ++refusedWrites_;
     }
     if (phase_.kind == Phase::Kind::handshaking) {
         fail(std::move(text), now);

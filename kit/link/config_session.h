@@ -195,6 +195,9 @@ public:
     const std::optional<std::string>& telemetryError() const { return telemetryError_; }
     const std::optional<DeviceStatus>& status() const { return status_; }
     std::optional<double> statusAt() const { return statusAt_; }
+    /// How many writes of settings the instrument refused with an error reply, over the whole
+    /// run: live apply holds back a draft once it sees this move.
+    std::uint64_t refusedWrites() const { return refusedWrites_; }
     double timeout() const { return timeout_; }
 
 private:
@@ -240,6 +243,7 @@ private:
     std::optional<std::string> telemetryError_;
     std::optional<DeviceStatus> status_;
     std::optional<double> statusAt_;
+    std::uint64_t refusedWrites_ = 0;
 };
 
 } // namespace veltoria
