@@ -84,6 +84,7 @@ void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
     client_->onConfigMessage = [this](const std::vector<std::uint8_t>& bytes, double) {
         configMessage(bytes);
     };
+    client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
     // The app instrument's runner becomes the telemetry buffer's listener here.
 }
 

@@ -329,6 +329,9 @@ private:
     void listEndpoints();
     void applyMonitorSource();
     void configMessage(const std::vector<std::uint8_t>& bytes);
+    // The client's input stopped for good: the failure becomes the MIDI error, and the
+    // endpoints are listed again (a vanished service lists none, which ends the session).
+    void inputStopped(const std::string& failure);
     void boardChanged();
     void disconnectIfDestinationGone();
     bool mayConnectAutomatically() const;

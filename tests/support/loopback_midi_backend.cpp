@@ -299,12 +299,17 @@ void LoopbackMidiBackend::closeIfUnheard(std::int32_t source) {
     }
 }
 
+void LoopbackMidiBackend::muteSetupChanges(bool muted) {
+    std::lock_guard lock(mutex_);
+    setupChangesMuted_ = muted;
+}
+
 void LoopbackMidiBackend::changed() {
     std::lock_guard delivery(delivery_);
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        if (open_) {
+        if (open_ && !setupChangesMuted_) {
             handler = handlers_.setupChanged;
         }
     }

@@ -109,6 +109,9 @@ public:
     bool setOffline(std::int32_t uniqueID, bool offline);
     /// Notifies setupChanged without changing anything, as platforms sometimes do.
     void notifySetupChanged();
+    /// While muted, setup changes happen without being notified, as when the notifications
+    /// stopped along with the rest of the input.
+    void muteSetupChanges(bool muted);
 
     // Traffic
     /// Sends MIDI 1.0 bytes from `source` (turned into packets by that source's own encoder,
@@ -166,6 +169,7 @@ private:
     std::vector<Sent> sent_;
     bool failSends_ = false;
     bool inputFailed_ = false;
+    bool setupChangesMuted_ = false;
     std::map<std::int32_t, Responder> responders_;
     std::optional<MidiFailure> virtualSourceFailure_;
     std::vector<VirtualSourceRecord> virtualSources_;
