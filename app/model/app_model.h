@@ -323,6 +323,9 @@ private:
     void idleMonitor();
     std::optional<int> desiredTelemetryRate() const;
     void watchUSB();
+    // The devices on USB, listed at most once per tick so that the tick's scans share one look
+    // at the bus; outside the tick, listed afresh.
+    const std::vector<UsbDevice>& usbDevices();
     bool soundEditorOpen() const;
 
     // Connection
@@ -376,6 +379,7 @@ private:
     std::int64_t framesAtPause_ = 0;
     DeviceChangeDetector deviceChanges_;
     double lastUSBScan_ = 0;
+    std::optional<std::vector<UsbDevice>> usbDevices_; // this tick's listing, once taken
     /// What `hardware_` was built from; it is rebuilt when they differ.
     struct HardwareInputs {
         std::optional<VeltoReply::Hello> hello;

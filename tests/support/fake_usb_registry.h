@@ -6,14 +6,25 @@
 
 namespace veltoria::test {
 
-/// A USB registry that lists exactly the devices and serial ports a test puts into it.
+/// A USB registry that lists exactly the devices and serial ports a test puts into it; a
+/// port belongs to the device with its entry id.
 class FakeUsbRegistry final : public UsbRegistry {
 public:
     std::vector<UsbDevice> deviceList;
     std::vector<UsbSerialPort> portList;
 
     std::vector<UsbDevice> devices() const override { return deviceList; }
-    std::vector<UsbSerialPort> serialPorts() const override { return portList; }
+    std::vector<UsbSerialPort> serialPortsOf(std::span<const UsbDevice> devices) const override {
+        std::vector<UsbSerialPort> ports;
+        for (const UsbDevice& device : devices) {
+            for (const UsbSerialPort& port : portList) {
+                if (port.deviceEntryID == device.entryID) {
+                    ports.push_back(port);
+                }
+            }
+        }
+        return ports;
+    }
 };
 
 } // namespace veltoria::test

@@ -83,6 +83,8 @@ TEST(VeltoriaUSB, ReplugChangesTheScanThoughTheInfoStaysTheSame) {
 
 TEST(VeltoriaUSB, SerialPortsKeepOnlyInstrumentPortsWithAnInterfaceNumber) {
     FakeUsbRegistry registry;
+    registry.deviceList = {device(1, 0x1209, 3), device(2, 0x1209, 4), device(3, 0x239a, 3),
+                           device(4, 0x1209, 2), device(5, std::nullopt, 3)};
     registry.portList = {
         port("/dev/ttyACM0", 1, 3, 5),
         port("/dev/ttyACM1", 1, 3, std::nullopt), // interface number unknown

@@ -30,7 +30,7 @@ TEST(SysfsUsbRegistry, ReadsIdsNameAndAnEntryIdFromBusAndDeviceNumber) {
     tree.device("3-2", 3, 17, "1209", "0003", "Veltoria Zero");
     const auto devices = SysfsUsbRegistry(tree.root()).devices();
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0], (UsbDevice{entry(3, 17), 0x1209, 3, "Veltoria Zero"}));
+    EXPECT_EQ(devices[0], (UsbDevice{entry(3, 17), 0x1209, 3, "Veltoria Zero", "3-2"}));
 }
 
 TEST(SysfsUsbRegistry, ListsDevicesByNameAndSkipsInterfaces) {
@@ -146,6 +146,34 @@ TEST(SysfsUsbRegistry, SerialPortsFollowTheDeviceOrder) {
     }
     EXPECT_EQ(paths, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyACM2",
                                                "/dev/ttyACM3"}));
+}
+
+TEST(SysfsUsbRegistry, SerialPortsAreLookedForOnlyUnderTheDevicesAskedAbout) {
+    SysfsTree tree;
+    tree.instrument("1-1", 1, 4, "ttyACM0", "ttyACM1");
+    tree.instrument("1-2", 1, 9, "ttyACM2", "ttyACM3");
+    const SysfsUsbRegistry registry(tree.root());
+    const std::vector<UsbDevice> devices = registry.devices();
+    ASSERT_EQ(devices.size(), 2u);
+    const auto paths = [&](std::vector<UsbDevice> asked) {
+        std::vector<std::string> found;
+        for (const UsbSerialPort& port : registry.serialPortsOf(asked)) {
+            found.push_back(port.path);
+        }
+        return found;
+    };
+    EXPECT_EQ(paths({devices[1]}), (std::vector<std::string>{"/dev/ttyACM2", "/dev/ttyACM3"}));
+    EXPECT_TRUE(paths({}).empty());
+
+    UsbDevice elsewhere = devices[0];
+    for (const char* location : {"", "1-3", "..", "1-1:1.0", "../1-1"}) {
+        SCOPED_TRACE(location);
+        elsewhere.location = location;
+        EXPECT_TRUE(paths({elsewhere}).empty());
+    }
+    // Another board enumerated where the listed one was: its ports are not the listed one's.
+    tree.write("1-1/devnum", "5\n");
+    EXPECT_TRUE(paths({devices[0]}).empty());
 }
 
 TEST(SysfsUsbRegistry, PortWhoseInterfaceNumberIsUnreadableHasNone) {
