@@ -1,4 +1,5 @@
 #include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
@@ -53,7 +54,8 @@ int main(int argc, char* argv[]) {
     });
 
     veltoria::QtScheduler scheduler(&app);
-    veltoria::ContentView window(model, scheduler,
+    veltoria::QtFileDialogs files;
+    veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
     window.resize(veltoria::ContentView::defaultSize);
     window.show();

@@ -25,9 +25,9 @@ int indexOf(AppTab tab) {
 
 } // namespace
 
-ContentView::ContentView(AppModel& model, Scheduler& scheduler, LaunchOptions options,
-                         QWidget* parent)
-    : QWidget(parent), model_(model), scheduler_(scheduler), options_(options),
+ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& files,
+                         LaunchOptions options, QWidget* parent)
+    : QWidget(parent), model_(model), scheduler_(scheduler), files_(files), options_(options),
       tabs_(new QTabWidget), showSplash_(!options.skipSplash) {
     setWindowTitle(QStringLiteral("Veltoria"));
     veltoriaStage(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
 #include "app/shell/launch_options.h"
 
 #include <QPointer>
@@ -33,8 +34,9 @@ public:
     static constexpr QSize defaultSize{980, 720};
 
     /// Builds the tabs over `model` and, unless the options skip it, the splash. `scheduler`
-    /// times the splash; it may outlive the view. Main thread only.
-    ContentView(AppModel& model, Scheduler& scheduler, LaunchOptions options,
+    /// times the splash; `files` asks the user for files for the views that import and export.
+    /// Both may outlive the view. Main thread only.
+    ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& files, LaunchOptions options,
                 QWidget* parent = nullptr);
     ~ContentView() override;
 
@@ -61,6 +63,7 @@ private:
 
     AppModel& model_;
     Scheduler& scheduler_;
+    FileDialogs& files_;
     LaunchOptions options_;
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;

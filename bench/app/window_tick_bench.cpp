@@ -5,6 +5,7 @@
 #include "app/model/app_model.h"
 #include "app/shell/content_view.h"
 #include "tests/app/support/app_model_rig.h"
+#include "tests/app/support/fake_file_dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ test::FakeVeltoInstrument::Setup multiTouchInstrument() {
 
 /// The window over a model connected to the fake instrument, with the stream at 100 Hz.
 struct Stage {
+    test::FakeFileDialogs files;
+
     Stage(AppTab tab, bool withNotes) : notes(withNotes) {
         rig.startConnected();
         test::FakeVeltoInstrument::Sensors sensors;
@@ -39,7 +42,7 @@ struct Stage {
         rig.device.setSensors(sensors);
         // The instrument page asks for the 100 Hz stream whatever tab is on screen.
         rig.model->appInstrument().setInstrumentVisible(true);
-        window = std::make_unique<ContentView>(*rig.model, rig.scheduler,
+        window = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);
         window->show();

@@ -3,6 +3,7 @@
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/view_support.h"
 
 #include <QPropertyAnimation>
@@ -26,9 +27,11 @@ LaunchOptions withoutSplash() {
 
 /// The window over a started model, shown, as the application builds it.
 struct Window {
+    test::FakeFileDialogs files;
+
     explicit Window(LaunchOptions options = withoutSplash()) {
         rig.start();
-        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, options);
+        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files, options);
         view->resize(ContentView::defaultSize);
         view->show();
     }
@@ -88,7 +91,8 @@ private slots:
     void launchOptionsApplyWhenTheWindowFirstAppears() {
         AppModelRig rig;
         rig.start();
-        ContentView view(*rig.model, rig.scheduler,
+        test::FakeFileDialogs files;
+        ContentView view(*rig.model, rig.scheduler, files,
                          LaunchOptions::parse({"veltoria", "--tab=instrument", "--skip-splash"}));
         QCOMPARE(rig.model->tab(), AppTab::home);
         view.show();

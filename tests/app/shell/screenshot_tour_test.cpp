@@ -1,4 +1,5 @@
 #include "app/shell/content_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/settings_view_rig.h"
 #include "tests/app/support/view_support.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 /// The whole window over the fake instrument, brought to one state for a picture.
 struct Tour {
+    test::FakeFileDialogs files;
+
     /// Another instrument than the default one; only before `open`.
     Tour& instrument(test::FakeVeltoInstrument::Setup setup) {
         rig = std::make_unique<test::AppModelRig>(std::move(setup));
@@ -28,7 +31,7 @@ struct Tour {
     /// does (without the splash).
     void open(State state) {
         test::reach(*rig, state);
-        window = std::make_unique<ContentView>(*rig->model, rig->scheduler,
+        window = std::make_unique<ContentView>(*rig->model, rig->scheduler, files,
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);
         window->show();

@@ -4,6 +4,7 @@
 #include "app/shell/content_view.h"
 #include "app/shell/settings_list.h"
 #include "app/shell/settings_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/view_support.h"
 
 #include <QLabel>
@@ -100,7 +101,9 @@ private slots:
     void hardwareVisibleFollowsTheRootListOnScreen() {
         AppModelRig rig;
         rig.start();
-        ContentView window(*rig.model, rig.scheduler, LaunchOptions::parse({"--skip-splash"}));
+        test::FakeFileDialogs files;
+        ContentView window(*rig.model, rig.scheduler, files,
+                           LaunchOptions::parse({"--skip-splash"}));
         window.show();
         QVERIFY(!rig.model->hardwareVisible());
 
