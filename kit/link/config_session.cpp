@@ -83,7 +83,9 @@ std::string describe(const VeltoReply::Payload& reply) {
             [](const VeltoReply::TelemetryAck&) -> std::string {
                 return "a sensor stream acknowledgement";
             },
-            [](const VeltoReply::Status&) -> std::string { return "the battery status"; },
+            [](const VeltoReply::Status&) -> std::string {
+                return "the battery and Bluetooth status";
+            },
             [](const VeltoReply::Error&) -> std::string { return "an error"; },
         },
         reply);

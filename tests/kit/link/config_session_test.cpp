@@ -180,7 +180,7 @@ TEST(ConfigSession, ReplyOfAKindThatCannotAnswerTheRequestFailsTheSession) {
              d.answerNextWith(MessageType::status, MessageType::telemetryStart);
          },
          "telemetryStart 50",
-         "sensor stream 50 Hz: the instrument answered with the battery status"},
+         "sensor stream 50 Hz: the instrument answered with the battery and Bluetooth status"},
         {"status request answered with an acknowledgement",
          [](FakeVeltoInstrument& d) {
              d.answerNextWith(MessageType::actionAck, MessageType::getStatus);
