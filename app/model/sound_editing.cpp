@@ -55,19 +55,17 @@ bool SoundEditing::liveApplyDue(bool editorOpen) const {
     if (uptime() - draftChangedAt_ <= liveApplyDelay) {
         return false;
     }
-    // Sent before, and the instrument's sound has not moved since: it refused the draft or
-    // never answered. Sending it again would only be refused again, every few ticks.
-    if (lastSent_ && lastSent_->draft == draft_ && lastSent_->confirmed == session.acknowledged()) {
-        return false;
-    }
-    return !session.unappliedChanges(draft_).empty();
+    // Sending a refused draft again would only be refused again, about thirty times a second.
+    const bool refused = appliedDraft_ == draft_ && session.refusedWrites() > refusalsBeforeApply_;
+    return !refused && !session.unappliedChanges(draft_).empty();
 }
 
 void SoundEditing::applyDraft() {
     ConfigSession& session = link().session;
-    std::optional<DeviceConfig> confirmed = session.acknowledged();
+    const std::uint64_t refusals = session.refusedWrites();
     if (session.apply(draft_, uptime())) {
-        lastSent_ = Sent{draft_, std::move(confirmed)};
+        appliedDraft_ = draft_;
+        refusalsBeforeApply_ = refusals;
         link().raiseSessionRevision();
     }
 }

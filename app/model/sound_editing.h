@@ -7,6 +7,7 @@
 #include "kit/sound/preset.h"
 #include "kit/sound/preset_store.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -77,8 +78,8 @@ public:
     /// Whether the draft is due to be played live now: live apply is on, the draft may play
     /// (a preset from any screen, the current sound only while `editorOpen`), the session is
     /// ready with nothing pending, the last edit has rested, the instrument has not confirmed
-    /// the draft yet, and this draft has not already been sent against what the instrument now
-    /// confirms (a draft it refused, or never answered, waits until one of them changes).
+    /// the draft yet, and it has not refused this very draft: a refused draft waits for the
+    /// next edit (or an explicit apply) instead of going out again on every tick.
     bool liveApplyDue(bool editorOpen) const;
 
     /// Hands the draft to the session; raises the session revision when something was queued.
@@ -138,12 +139,6 @@ public:
     void exportPreset(const Preset& preset, const std::filesystem::path& file);
 
 private:
-    /// The draft as it was handed to the session, with what the instrument had confirmed then.
-    struct Sent {
-        DeviceConfig draft;
-        std::optional<DeviceConfig> confirmed;
-    };
-
     Announcements::Batch batch() { return Announcements::Batch(link().announcements); }
     const Preset* savedPreset(const std::string& uuid) const;
     void reloadBuiltInEdits();
@@ -156,8 +151,11 @@ private:
     PresetStore builtInStore_;
     DeviceConfig draft_ = DeviceConfig::firmwareDefaults();
     double draftChangedAt_ = 0;
+    // The draft last handed to the session, and how many writes the instrument had refused
+    // by then: a refusal after that, with the draft unchanged, holds live apply back.
+    std::optional<DeviceConfig> appliedDraft_;
+    std::uint64_t refusalsBeforeApply_ = 0;
     EditTarget editing_;
-    std::optional<Sent> lastSent_;
     std::vector<Preset> presets_;
     std::map<std::string, DeviceConfig> builtInEdits_;
     std::optional<std::string> presetError_;

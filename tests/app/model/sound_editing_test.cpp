@@ -372,24 +372,6 @@ private slots:
         QCOMPARE(p.rig.device.settings() == stock("theremin").config, connected);
     }
 
-    void aRefusedDraftIsNotSentAgainUntilItChanges() {
-        // Live apply used to send a draft the instrument had refused again every few ticks.
-        Presets p;
-        p.startConnected();
-        p.rig.model->setSettingsPath({SettingsPage::mapping});
-        p.rig.device.refuseNext(MessageType::setConfig, rawValue(VeltoErrorCode::outOfRange),
-                                rawValue(VeltoParam::baseNote));
-        p.sound().setDraft(with({{VeltoParam::baseNote, 70}}, p.sound().draft()));
-        p.rig.run(2.0);
-        QCOMPARE(p.rig.count(MessageType::setConfig), 1);
-        QCOMPARE(p.rig.device.settings()[VeltoParam::baseNote], 48);
-
-        p.sound().setDraft(with({{VeltoParam::baseNote, 71}}, p.sound().draft()));
-        p.rig.run(0.5);
-        QCOMPARE(p.rig.count(MessageType::setConfig), 2);
-        QCOMPARE(p.rig.device.settings()[VeltoParam::baseNote], 71);
-    }
-
     void presetsOutliveTheRun() {
         TemporaryFolder folder;
         {

@@ -160,7 +160,7 @@ class SoundTourTest : public QObject {
 
 private slots:
     /// Renders every stop; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
-    void everyStateRenders() { test::renderStops(stops, QStringLiteral("sound-")); }
+    void everyStateRenders() { test::renderStops(stops); }
 };
 
 } // namespace veltoria

@@ -2,11 +2,11 @@
 
 #include "app/shell/content_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/screenshots.h"
 #include "tests/app/support/view_support.h"
 #include "tests/support/temporary_folder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -86,12 +86,10 @@ struct Stop {
 };
 
 /// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each, named `prefix`, its number and its name. Call from a test slot.
-inline void renderStops(std::span<const Stop> stops, const QString& prefix = QString()) {
-    const QString folder = qEnvironmentVariable("VELTORIA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
-    }
+/// folder, saves one PNG each. Call from a test slot.
+inline void renderStops(std::span<const Stop> stops) {
+    const Screenshots screenshots;
+    QVERIFY(screenshots.prepare());
     int number = 0;
     for (const Stop& stop : stops) {
         ++number;
@@ -103,7 +101,6 @@ inline void renderStops(std::span<const Stop> stops, const QString& prefix = QSt
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::processEvents();
         }
-
         if (tour.sheet) {
             QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
             QCoreApplication::processEvents();
@@ -111,11 +108,8 @@ inline void renderStops(std::span<const Stop> stops, const QString& prefix = QSt
         const QPixmap shot = picture(tour);
         QVERIFY2(!shot.isNull(), stop.name);
         QCOMPARE(shot.deviceIndependentSize().toSize(), ContentView::defaultSize);
-        if (!folder.isEmpty()) {
-            const QString file = QDir(folder).filePath(QStringLiteral("%1%2-%3.png")
-                                                           .arg(prefix)
-                                                           .arg(number, 2, 10, QLatin1Char('0'))
-                                                           .arg(stop.name));
+        if (screenshots.wanted()) {
+            const QString file = screenshots.path(number, stop.name);
             QVERIFY2(shot.save(file), qPrintable(file));
         }
     }
