@@ -4,13 +4,14 @@
 #include "app/device/bluetooth_midi_button.h"
 #include "app/device/endpoint_picker.h"
 #include "app/device/status_row.h"
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -30,17 +31,17 @@ ConnectionView::ConnectionView(AppModel& model, QWidget* parent)
 void ConnectionView::buildConnection() {
     Card* card = addSection();
     autoConnect_ =
-        new QCheckBox(QStringLiteral("Connect automatically when Veltoria is plugged in"));
+        new ToggleSwitch(QStringLiteral("Connect automatically when Veltoria is plugged in"));
     autoConnect_->setObjectName(QStringLiteral("autoConnect"));
     // Stored at once; the model acts on it at its next endpoint refresh or USB change.
-    connect(autoConnect_, &QCheckBox::clicked, this,
+    connect(autoConnect_, &ToggleSwitch::clicked, this,
             [this](bool on) { model_.setAutoConnect(on); });
     card->addWidget(autoConnect_);
     card->addWidget(new StatusRow(model_));
 
-    connect_ = new QPushButton(QStringLiteral("Connect"));
+    connect_ = new PrimaryButton(QStringLiteral("Connect"));
     connect_->setObjectName(QStringLiteral("connect"));
-    disconnect_ = new QPushButton(QStringLiteral("Disconnect"));
+    disconnect_ = new SecondaryButton(QStringLiteral("Disconnect"));
     disconnect_->setObjectName(QStringLiteral("disconnect"));
     connect(connect_, &QPushButton::clicked, this, [this] { model_.connectConfig(); });
     connect(disconnect_, &QPushButton::clicked, this, [this] { model_.disconnectConfig(); });

@@ -2,11 +2,11 @@
 
 #include "app/look/grouped_form.h"
 
-class QCheckBox;
 class QPushButton;
 
 namespace veltoria {
 
+class ToggleSwitch;
 class AppModel;
 class BluetoothControls;
 class EndpointPicker;
@@ -23,7 +23,7 @@ class ConnectionView : public GroupedForm {
 public:
     explicit ConnectionView(AppModel& model, QWidget* parent = nullptr);
 
-    QCheckBox* autoConnectToggle() const { return autoConnect_; }
+    ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* connectButton() const { return connect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
     BluetoothControls* bluetoothControls() const { return bluetooth_; }
@@ -39,7 +39,7 @@ private:
     void refresh();
 
     AppModel& model_;
-    QCheckBox* autoConnect_ = nullptr;
+    ToggleSwitch* autoConnect_ = nullptr;
     QPushButton* connect_ = nullptr;
     QPushButton* disconnect_ = nullptr;
     BluetoothControls* bluetooth_ = nullptr;

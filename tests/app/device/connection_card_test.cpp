@@ -1,7 +1,7 @@
 #include "app/device/connection_card.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/view_support.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

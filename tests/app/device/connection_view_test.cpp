@@ -4,9 +4,9 @@
 #include "app/device/endpoint_picker.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/settings_view_rig.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -207,7 +207,7 @@ private slots:
         rig.startConnected();
         ConnectionView view(*rig.model);
         view.show();
-        QCheckBox* toggle = view.autoConnectToggle();
+        ToggleSwitch* toggle = view.autoConnectToggle();
         QCOMPARE(toggle->text(),
                  QStringLiteral("Connect automatically when Veltoria is plugged in"));
         QVERIFY(toggle->isChecked());
