@@ -67,6 +67,7 @@ void ConnectionView::buildPorts() {
     connect(monitorPicker_, &EndpointPicker::chosen, this,
             [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
     port1->addWidget(monitorPicker_);
+    alignRowLabel(monitorPicker_->titleLabel());
     addFooter(QStringLiteral("The notes and controllers your music app receives. The app only "
                              "listens here, for the MIDI monitor; other apps keep full use of the "
                              "port."));
@@ -88,6 +89,8 @@ void ConnectionView::buildPorts() {
     warning_->hide();
     port2->addWidget(sourcePicker_);
     port2->addWidget(destinationPicker_);
+    alignRowLabel(sourcePicker_->titleLabel());
+    alignRowLabel(destinationPicker_->titleLabel());
     port2->addWidget(warning_);
     addFooter(QStringLiteral("Settings and the sensor stream use Veltoria's second MIDI port, so "
                              "they never reach the port your music app records. Nothing is sent "

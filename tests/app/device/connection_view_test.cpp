@@ -247,6 +247,23 @@ private slots:
         QVERIFY(pairing->isVisibleTo(&view));
     }
 
+    // "Replies from" and "Requests to" used to start their choosers at different places.
+    void thePickersOfEverySectionStartAtOnePlace() {
+        AppModelRig rig;
+        startIdle(rig);
+        ConnectionView view(*rig.model);
+        view.resize(700, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<int> starts;
+        for (const EndpointPicker* picker : view.findChildren<EndpointPicker*>()) {
+            starts << picker->comboBox()->mapTo(&view, QPoint()).x();
+        }
+        QCOMPARE(starts.size(), 3);
+        QCOMPARE(starts[1], starts[0]);
+        QCOMPARE(starts[2], starts[0]);
+    }
+
     void showsTheSectionsWithTheirFooters() {
         AppModelRig rig;
         startIdle(rig);
