@@ -1,5 +1,6 @@
 #include "app/device/connection_card.h"
 
+#include "app/look/busy_indicator.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -149,11 +149,7 @@ QWidget* ConnectionCard::buildConnecting() {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0); // indeterminate
-    progress->setTextVisible(false);
-    progress->setFixedSize(48, 8);
-    row->addWidget(progress, 0, Qt::AlignVCenter);
+    row->addWidget(new BusyIndicator(16), 0, Qt::AlignVCenter);
     row->addWidget(Typography::label(QStringLiteral("Connecting to Veltoria…")), 1,
                    Qt::AlignVCenter);
     return content;

@@ -8,7 +8,6 @@
 #include <array>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace veltoria {

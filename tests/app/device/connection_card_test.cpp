@@ -1,4 +1,5 @@
 #include "app/device/connection_card.h"
+#include "app/look/busy_indicator.h"
 #include "app/look/toggle_switch.h"
 #include "tests/app/support/view_support.h"
 
@@ -200,8 +201,11 @@ private slots:
         card.connectButton()->click();
         test::settle();
         QCOMPARE(card.shownState(), State::connecting);
+        auto* waiting = card.findChild<BusyIndicator*>();
+        QVERIFY(waiting != nullptr && waiting->isSpinning());
         rig.run(0.5);
         QCOMPARE(card.shownState(), State::connected);
+        QVERIFY(!waiting->isSpinning());
         card.disconnectButton()->click();
         test::settle();
         QCOMPARE(rig.phase(), Kind::disconnected);
