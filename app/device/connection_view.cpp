@@ -61,8 +61,24 @@ void ConnectionView::buildBluetooth() {
     card->addWidget(new BluetoothMIDIButton);
 }
 
+std::optional<QString> ConnectionView::emptyPortsReason(const AppModel& model) {
+    if (model.client() == nullptr) {
+        return QStringLiteral("MIDI is unavailable, so there are no ports to choose: ") +
+               QString::fromStdString(model.midiError().value_or(std::string()));
+    }
+    if (model.sources().empty() && model.destinations().empty()) {
+        return QStringLiteral("No MIDI ports are listed yet. Plug Veltoria into this computer "
+                              "with a USB cable; its ports appear here as soon as it's detected.");
+    }
+    return std::nullopt;
+}
+
 void ConnectionView::buildPorts() {
     Card* port1 = addSection(QStringLiteral("Port 1: instrument"));
+    emptyPorts_ = new IconLabel({}, {});
+    emptyPorts_->setObjectName(QStringLiteral("emptyPorts"));
+    emptyPorts_->hide();
+    port1->addWidget(emptyPorts_);
     monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
     connect(monitorPicker_, &EndpointPicker::chosen, this,
             [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
@@ -110,6 +126,19 @@ void ConnectionView::refresh() {
     destinationPicker_->setChoices(model_.destinations(), model_.configDestinationID());
     syncShown(warning_,
               model_.configDestinationID().has_value() && !model_.destinationLooksLikeVelto());
+    refreshEmptyPorts();
+}
+
+void ConnectionView::refreshEmptyPorts() {
+    const std::optional<QString> reason = emptyPortsReason(model_);
+    if (reason && emptyPorts_->text() != *reason) {
+        const bool unavailable = model_.client() == nullptr;
+        emptyPorts_->setImage(unavailable ? QStringLiteral("exclamationmark.triangle")
+                                          : QStringLiteral("cable.connector"));
+        emptyPorts_->setColor(unavailable ? Color::red() : Color::secondary());
+        emptyPorts_->setText(*reason);
+    }
+    syncShown(emptyPorts_, reason.has_value());
 }
 
 } // namespace veltoria

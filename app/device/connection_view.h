@@ -2,6 +2,10 @@
 
 #include "app/look/grouped_form.h"
 
+#include <QString>
+
+#include <optional>
+
 class QPushButton;
 
 namespace veltoria {
@@ -23,6 +27,11 @@ class ConnectionView : public GroupedForm {
 public:
     explicit ConnectionView(AppModel& model, QWidget* parent = nullptr);
 
+    /// Why the pickers offer nothing but "None", when they do: MIDI itself is unavailable
+    /// (with the failure's text), or the system lists no MIDI port at all. None while there are
+    /// ports to choose.
+    static std::optional<QString> emptyPortsReason(const AppModel& model);
+
     ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* connectButton() const { return connect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
@@ -31,12 +40,14 @@ public:
     EndpointPicker* sourcePicker() const { return sourcePicker_; }
     EndpointPicker* destinationPicker() const { return destinationPicker_; }
     IconLabel* destinationWarning() const { return warning_; }
+    IconLabel* emptyPortsNote() const { return emptyPorts_; }
 
 private:
     void buildConnection();
     void buildBluetooth();
     void buildPorts();
     void refresh();
+    void refreshEmptyPorts();
 
     AppModel& model_;
     ToggleSwitch* autoConnect_ = nullptr;
@@ -47,6 +58,7 @@ private:
     EndpointPicker* sourcePicker_ = nullptr;
     EndpointPicker* destinationPicker_ = nullptr;
     IconLabel* warning_ = nullptr;
+    IconLabel* emptyPorts_ = nullptr;
 };
 
 } // namespace veltoria

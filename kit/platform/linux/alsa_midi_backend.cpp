@@ -1,5 +1,6 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 
+#include "kit/platform/linux/alsa_failure.h"
 #include "kit/platform/midi_bytes_to_ump.h"
 
 #include <alsa/asoundlib.h>
@@ -371,10 +372,10 @@ std::optional<MidiFailure> AlsaMidiBackend::open(const std::string& name, Handle
     close();
     auto client = std::make_unique<Client>(clock_, std::move(handlers));
     if (auto failure = client->open(options_.sequencer, name)) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     if (auto failure = client->start()) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     client_ = std::move(client);
     return std::nullopt;

@@ -51,7 +51,8 @@ private slots:
                            QStringLiteral("Seeed Studio XIAO nRF52840 Sense · firmware 0.5.0")};
         QTest::newRow("MIDI failure")
             << State::midiFailure
-            << QStringList{"MIDI is unavailable: ALSA snd_seq_open failed (error -2)"};
+            << QStringList{QStringLiteral("MIDI is unavailable: ") +
+                           QString::fromStdString(test::missingSequencer().description())};
     }
 
     void eachStateShowsOnlyItsOwnTexts() {

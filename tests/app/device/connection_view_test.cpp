@@ -6,6 +6,7 @@
 #include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
 #include "tests/app/support/settings_view_rig.h"
+#include "tests/app/support/view_support.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -262,6 +263,47 @@ private slots:
         QCOMPARE(starts.size(), 3);
         QCOMPARE(starts[1], starts[0]);
         QCOMPARE(starts[2], starts[0]);
+    }
+
+    void saysWhyThePickersAreEmpty_data() {
+        QTest::addColumn<bool>("midi");
+        QTest::addColumn<bool>("instrument");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no MIDI at all")
+            << false << false
+            << QStringLiteral("MIDI is unavailable, so there are no ports to choose: ") +
+                   QString::fromStdString(test::missingSequencer().description());
+        QTest::newRow("no port listed")
+            << true << false
+            << QStringLiteral("No MIDI ports are listed yet. Plug Veltoria into this computer "
+                              "with a USB cable; its ports appear here as soon as it's detected.");
+        QTest::newRow("ports to choose") << true << true << QString();
+    }
+    void saysWhyThePickersAreEmpty() {
+        QFETCH(bool, midi);
+        QFETCH(bool, instrument);
+        QFETCH(QString, reason);
+        AppModelRig rig;
+        if (!midi) {
+            rig.backend.failOpen(test::missingSequencer());
+        }
+        if (instrument) {
+            rig.plugInMIDI();
+        }
+        rig.start();
+        ConnectionView view(*rig.model);
+        view.show();
+        QCOMPARE(view.emptyPortsNote()->isVisibleTo(&view), !reason.isEmpty());
+        if (!reason.isEmpty()) {
+            QCOMPARE(view.emptyPortsNote()->text(), reason);
+        }
+        if (midi && !instrument) {
+            // The note goes as soon as the instrument's ports are listed.
+            rig.plugInMIDI();
+            rig.step();
+            QVERIFY(!view.emptyPortsNote()->isVisibleTo(&view));
+            QCOMPARE(view.sourcePicker()->comboBox()->count(), 3);
+        }
     }
 
     void showsTheSectionsWithTheirFooters() {
