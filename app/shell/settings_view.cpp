@@ -101,6 +101,10 @@ QWidget* SettingsView::buildBar() {
         IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
     setForeground(back_, Color::Veltoria::signal());
     connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
+    // Hidden at the root, it keeps its height, so the title stays put between pages.
+    QSizePolicy backPolicy = back_->sizePolicy();
+    backPolicy.setRetainSizeWhenHidden(true);
+    back_->setSizePolicy(backPolicy);
     layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     title_ = new QLabel;
     title_->setTextFormat(Qt::PlainText);

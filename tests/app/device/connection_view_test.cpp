@@ -9,6 +9,7 @@
 #include "tests/app/support/view_support.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -292,10 +293,17 @@ private slots:
         }
         rig.start();
         ConnectionView view(*rig.model);
+        view.resize(600, 900);
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.emptyPortsNote()->isVisibleTo(&view), !reason.isEmpty());
         if (!reason.isEmpty()) {
             QCOMPARE(view.emptyPortsNote()->text(), reason);
+            // The long text wraps across the card's width and is not cut off.
+            QCoreApplication::processEvents();
+            const QLabel* text = view.emptyPortsNote()->textLabel();
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
+            QVERIFY(text->width() > 300);
         }
         if (midi && !instrument) {
             // The note goes as soon as the instrument's ports are listed.
