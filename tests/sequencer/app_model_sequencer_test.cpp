@@ -87,7 +87,7 @@ private slots:
         // the model through several setup changes, and each one re-subscribes the sources,
         // which can lose a reply on its way.
         instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        instrument.start(QStringLiteral(VELTORIA_SEQUENCER_INSTRUMENT), {});
+        instrument.start(QStringLiteral(VELTORIA_FAKE_INSTRUMENT), {});
         QVERIFY2(instrument.waitForStarted(patienceMs), qPrintable(instrument.errorString()));
         QVERIFY(instrument.waitForReadyRead(patienceMs));
         QCOMPARE(instrument.readLine().trimmed(), QByteArray("ready"));

@@ -26,9 +26,19 @@ AlsaPeer::AlsaPeer(const std::string& name) {
     }
     client_ = snd_seq_client_id(seq_);
     snd_seq_set_client_name(seq_, name.c_str());
+    if (snd_midi_event_new(256, &decoder_) < 0) {
+        decoder_ = nullptr;
+        snd_seq_close(seq_);
+        seq_ = nullptr;
+        return;
+    }
+    snd_midi_event_no_status(decoder_, 1); // every message with its own status byte
 }
 
 AlsaPeer::~AlsaPeer() {
+    if (decoder_ != nullptr) {
+        snd_midi_event_free(decoder_);
+    }
     if (seq_ != nullptr) {
         snd_seq_close(seq_);
     }
@@ -61,23 +71,42 @@ bool AlsaPeer::sendSysEx(int port, std::span<const std::uint8_t> bytes) {
     return seq_ != nullptr && snd_seq_event_output_direct(seq_, &event) >= 0;
 }
 
-std::optional<AlsaPeer::SysEx> AlsaPeer::nextSysEx(std::chrono::milliseconds timeout) {
+bool AlsaPeer::subscribe(int port, AlsaAddress source) {
+    std::lock_guard lock(mutex_);
+    return seq_ != nullptr && snd_seq_connect_from(seq_, port, source.client, source.port) >= 0;
+}
+
+std::optional<AlsaPeer::Event> AlsaPeer::take() {
+    std::lock_guard lock(mutex_);
+    snd_seq_event_t* event = nullptr;
+    while (snd_seq_event_input(seq_, &event) >= 0 && event != nullptr) {
+        Event taken{event->dest.port, {event->source.client, event->source.port}, event->type, {}};
+        if (event->type == SND_SEQ_EVENT_SYSEX) {
+            if (event->data.ext.ptr == nullptr) {
+                continue;
+            }
+            const auto* data = static_cast<const std::uint8_t*>(event->data.ext.ptr);
+            taken.bytes.assign(data, data + event->data.ext.len);
+            return taken;
+        }
+        std::uint8_t buffer[16];
+        const long length = snd_midi_event_decode(decoder_, buffer, sizeof buffer, event);
+        if (length > 0) {
+            taken.bytes.assign(buffer, buffer + length);
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AlsaPeer::Event> AlsaPeer::next(std::chrono::milliseconds timeout) {
     if (seq_ == nullptr) {
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            snd_seq_event_t* event = nullptr;
-            while (snd_seq_event_input(seq_, &event) >= 0 && event != nullptr) {
-                if (event->type == SND_SEQ_EVENT_SYSEX && event->data.ext.ptr != nullptr) {
-                    const auto* data = static_cast<const std::uint8_t*>(event->data.ext.ptr);
-                    return SysEx{event->dest.port,
-                                 {event->source.client, event->source.port},
-                                 Bytes(data, data + event->data.ext.len)};
-                }
-            }
+        if (std::optional<Event> event = take()) {
+            return event;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct _snd_seq;
+struct snd_midi_event;
 
 namespace veltoria::test {
 
@@ -23,17 +24,20 @@ std::optional<std::string> sequencerMissing();
 bool sequencerRequired();
 
 /// A client of its own on the real ALSA sequencer, standing in for another program or a device:
-/// it makes ports appear and vanish, sends System Exclusive from them and reads what reaches
-/// them. Calls may come from any thread; they are serialised.
+/// it makes ports appear and vanish, subscribes to others, sends System Exclusive and reads what
+/// reaches its ports. Calls may come from any thread; they are serialised.
 class AlsaPeer {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    /// System Exclusive data that reached one of the peer's ports.
-    struct SysEx {
+    /// A MIDI event that reached one of the peer's ports.
+    struct Event {
         int port = 0;
         AlsaAddress source;
-        Bytes bytes; // one event's data: a whole message or one piece of it
+        int type = 0; // SND_SEQ_EVENT_*
+        /// The message's MIDI bytes; for System Exclusive the one event's data, which is the
+        /// whole message or one piece of it.
+        Bytes bytes;
     };
 
     /// Opens the client `name`; `opened()` says whether that worked.
@@ -56,13 +60,20 @@ public:
     /// false when the sequencer refuses it.
     bool sendSysEx(int port, std::span<const std::uint8_t> bytes);
 
-    /// Waits up to `timeout` for System Exclusive data on any port and returns it; other events
-    /// are passed over. None when nothing came in time or the sequencer failed.
-    std::optional<SysEx> nextSysEx(std::chrono::milliseconds timeout);
+    /// Connects `source` to the peer's `port`, which then receives what the source sends; false
+    /// when the sequencer refuses.
+    bool subscribe(int port, AlsaAddress source);
+
+    /// Waits up to `timeout` for the next MIDI event on any port; events that carry no MIDI
+    /// message are passed over. None when nothing came in time or the sequencer failed.
+    std::optional<Event> next(std::chrono::milliseconds timeout);
 
 private:
+    std::optional<Event> take(); // the next waiting event, without waiting
+
     std::mutex mutex_; // guards the handle's buffers: reading and sending may overlap
     _snd_seq* seq_ = nullptr;
+    snd_midi_event* decoder_ = nullptr;
     int client_ = -1;
 };
 

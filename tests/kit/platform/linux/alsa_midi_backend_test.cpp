@@ -1,6 +1,7 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 #include "kit/platform/midi_bytes_to_ump.h"
 #include "tests/support/alsa_peer.h"
+#include "tests/support/sequencer_skip.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
@@ -29,16 +30,6 @@ constexpr auto quiet = std::chrono::milliseconds(300);
 
 constexpr unsigned readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned writable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-
-// Skips where this machine lacks part of the sequencer set-up, but fails where the set-up is
-// required to be complete (in the VM), so that a broken set-up cannot pass as skipped tests.
-#define SKIP_UNLESS_REQUIRED(reason)                                                               \
-    do {                                                                                           \
-        if (test::sequencerRequired()) {                                                           \
-            FAIL() << (reason);                                                                    \
-        }                                                                                          \
-        GTEST_SKIP() << (reason);                                                                  \
-    } while (false)
 
 TEST(AlsaMidiBackend, AFailedOpenNamesTheCallAndLeavesNothingOpen) {
     SteadyClock clock;
@@ -96,9 +87,7 @@ private:
 class AlsaSequencer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto missing = test::sequencerMissing()) {
-            SKIP_UNLESS_REQUIRED(*missing);
-        }
+        VELTORIA_REQUIRE_SEQUENCER();
         const auto failure = backend.open(
             "Veltoria Test",
             {[this](MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
@@ -178,7 +167,8 @@ TEST_F(AlsaSequencer, PortsAndClientsAppearingAndVanishingReportSetupChanges) {
 TEST_F(AlsaSequencer, SysExSentThroughMidiThroughComesBackAsPackets) {
     const std::optional<MidiEndpointRecord> through = find(backend.sources(), "Midi Through");
     if (!through) {
-        SKIP_UNLESS_REQUIRED("No Midi Through client (snd-seq-dummy) to loop back through");
+        VELTORIA_SKIP_UNLESS_REQUIRED(
+            "No Midi Through client (snd-seq-dummy) to loop back through");
     }
     ASSERT_TRUE(backend.connect(MidiInputPort::monitor, through->uniqueID));
     ASSERT_TRUE(backend.sendSysEx(through->uniqueID, Bytes{0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7}));
@@ -227,7 +217,7 @@ TEST_F(AlsaSequencer, SysExLongerThanOneEventsBufferArrivesWhole) {
         SCOPED_TRACE(route.what);
         const std::optional<MidiEndpointRecord> source = find(backend.sources(), route.device);
         if (!source) {
-            SKIP_UNLESS_REQUIRED(std::string("No source of ") + route.device);
+            VELTORIA_SKIP_UNLESS_REQUIRED(std::string("No source of ") + route.device);
         }
         // A fresh client each time, so that no earlier traffic is in the words.
         Inbox routeInbox;

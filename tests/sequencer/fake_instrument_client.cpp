@@ -38,27 +38,27 @@ int main() {
     const int notesPort = peer.createPort("Veltoria MIDI 1", duplex);
     const int configPort = peer.createPort("Veltoria MIDI 2", duplex);
     if (!peer.opened() || notesPort < 0 || configPort < 0) {
-        std::fprintf(stderr, "sequencer_instrument: cannot open the sequencer client\n");
+        std::fprintf(stderr, "sequencer_fake_instrument: cannot open the sequencer client\n");
         return 1;
     }
 
     const SteadyClock clock;
     // The instrument's replies and frames leave from this queue, which is the one thread the
     // fake instrument runs on; it stops before the instrument goes away.
-    auto queue = std::make_unique<SerialQueue>("sequencer_instrument");
+    auto queue = std::make_unique<SerialQueue>("sequencer_fake_instrument");
     test::FakeVeltoInstrument device(
         clock, *queue, [&](const test::FakeVeltoInstrument::Bytes& message, double) {
             if (!peer.sendSysEx(configPort, message)) {
-                std::fprintf(stderr, "sequencer_instrument: a message could not be sent\n");
+                std::fprintf(stderr, "sequencer_fake_instrument: a message could not be sent\n");
             }
         });
 
     std::printf("ready\n");
     std::fflush(stdout);
     while (!inputClosed()) {
-        auto sysex = peer.nextSysEx(std::chrono::milliseconds(100));
-        if (sysex && sysex->port == configPort) {
-            queue->post([&device, bytes = std::move(sysex->bytes)] { device.receive(bytes); });
+        auto event = peer.next(std::chrono::milliseconds(100));
+        if (event && event->port == configPort && event->type == SND_SEQ_EVENT_SYSEX) {
+            queue->post([&device, bytes = std::move(event->bytes)] { device.receive(bytes); });
         }
     }
     queue.reset();
