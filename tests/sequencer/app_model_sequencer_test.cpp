@@ -128,7 +128,7 @@ private slots:
         model->applyDraft();
         QTRY_VERIFY2_WITH_TIMEOUT((*model->session().acknowledged())[VeltoParam::baseNote] == note,
                                   sessionLog(), patienceMs);
-        QVERIFY(!model->session().isBusy());
+        QVERIFY(model->session().unappliedChanges(model->draft()).empty());
         QCOMPARE(phase(), Kind::ready);
     }
 
