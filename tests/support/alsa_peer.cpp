@@ -24,7 +24,6 @@ AlsaPeer::AlsaPeer(const std::string& name) {
         seq_ = nullptr;
         return;
     }
-    client_ = snd_seq_client_id(seq_);
     snd_seq_set_client_name(seq_, name.c_str());
     if (snd_midi_event_new(256, &decoder_) < 0) {
         decoder_ = nullptr;

@@ -47,14 +47,11 @@ public:
     AlsaPeer& operator=(const AlsaPeer&) = delete;
 
     bool opened() const { return seq_ != nullptr; }
-    int client() const { return client_; }
 
     /// A port with the SND_SEQ_PORT_CAP_* bits `capability`: its number, or a negative error.
     int createPort(const std::string& name, unsigned capability);
     /// Removes a port; false when the sequencer refuses.
     bool deletePort(int port);
-    /// The unique id the MIDI backend lists port `port` of this client under.
-    std::int32_t uniqueID(int port) const { return alsaUniqueID({client_, port}); }
 
     /// Sends a whole System Exclusive message from `port` to the port's subscribers at once;
     /// false when the sequencer refuses it.
@@ -74,7 +71,6 @@ private:
     std::mutex mutex_; // guards the handle's buffers: reading and sending may overlap
     _snd_seq* seq_ = nullptr;
     snd_midi_event* decoder_ = nullptr;
-    int client_ = -1;
 };
 
 } // namespace veltoria::test

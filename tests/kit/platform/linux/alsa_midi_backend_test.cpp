@@ -84,6 +84,17 @@ private:
     int setupChanges_ = 0;
 };
 
+// The first listed source or destination of the device `name`.
+std::optional<MidiEndpointRecord> find(const std::vector<MidiEndpointRecord>& list,
+                                       const std::string& name) {
+    for (const MidiEndpointRecord& record : list) {
+        if (record.deviceName == name) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
 class AlsaSequencer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,17 +106,6 @@ protected:
              },
              [this] { inbox.setupChanged(); }});
         ASSERT_FALSE(failure) << failure->description();
-    }
-
-    // The first listed source or destination of the device `name`.
-    std::optional<MidiEndpointRecord> find(const std::vector<MidiEndpointRecord>& list,
-                                           const std::string& name) {
-        for (const MidiEndpointRecord& record : list) {
-            if (record.deviceName == name) {
-                return record;
-            }
-        }
-        return std::nullopt;
     }
 
     SteadyClock clock;
