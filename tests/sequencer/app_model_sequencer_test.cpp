@@ -3,8 +3,8 @@
 // 100 Hz sensor stream and the instrument going away. It runs in real time, so its waits are
 // generous enough for an emulated machine.
 
-#include "app/core/app_model.h"
-#include "app/core/qt_main_thread.h"
+#include "app/model/app_model.h"
+#include "app/platform/qt_main_thread.h"
 #include "kit/platform/linux/alsa_midi_backend.h"
 #include "tests/support/alsa_peer.h"
 #include "tests/support/fake_usb_registry.h"
@@ -116,25 +116,25 @@ private slots:
         QCOMPARE(monitored->deviceName, source->deviceName);
         QCOMPARE(monitored->portIndex, std::optional(0));
         QVERIFY(model->session().acknowledged().has_value());
-        QCOMPARE(model->draft(), *model->session().acknowledged());
+        QCOMPARE(model->sound().draft(), *model->session().acknowledged());
     }
 
     void appliesAChange() {
         QCOMPARE(phase(), Kind::ready);
-        DeviceConfig draft = model->draft();
+        DeviceConfig draft = model->sound().draft();
         const int note = draft[VeltoParam::baseNote] == 60 ? 62 : 60;
         draft.set(VeltoParam::baseNote, note);
-        model->setDraft(draft);
-        model->applyDraft();
+        model->sound().setDraft(draft);
+        model->sound().applyDraft();
         QTRY_VERIFY2_WITH_TIMEOUT((*model->session().acknowledged())[VeltoParam::baseNote] == note,
                                   sessionLog(), patienceMs);
-        QVERIFY(model->session().unappliedChanges(model->draft()).empty());
+        QVERIFY(model->session().unappliedChanges(model->sound().draft()).empty());
         QCOMPARE(phase(), Kind::ready);
     }
 
     void receivesSensorFramesAt100HzWithNoneLost() {
         QCOMPARE(phase(), Kind::ready);
-        model->setInstrumentVisible(true);
+        model->appInstrument().setInstrumentVisible(true);
         QTRY_VERIFY_WITH_TIMEOUT(model->liveTelemetry().framesReceived() > 0, patienceMs);
         QCOMPARE(model->session().telemetryRate(), std::optional(100));
 
@@ -161,7 +161,7 @@ private slots:
               static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds,
               (cpuAfter->total - cpuBefore->total) * perFrame,
               (cpuAfter->user - cpuBefore->user) * perFrame);
-        model->setInstrumentVisible(false);
+        model->appInstrument().setInstrumentVisible(false);
     }
 
     void dropsTheInstrumentWhenItGoesAway() {
