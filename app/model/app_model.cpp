@@ -53,11 +53,12 @@ void AppModel::createFeatures() {
     };
     mic_ = std::make_unique<MicTest>(link());
     firmware_ = std::make_unique<FirmwareUpdate>(
-        link(), FirmwareUpdate::Neighbours{
-                    .veltoDetected = [this] { return veltoDetected(); },
-                    .usbRegistry = usbRegistry_,
-                    .baseFolder = baseFolder_,
-                });
+        link(),
+        FirmwareUpdate::Neighbours{
+            .veltoDetected = [this] { return veltoDetected(); },
+            .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
+            .baseFolder = baseFolder_,
+        });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{
                     .settings = settings_,
@@ -84,6 +85,7 @@ void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
     client_->onConfigMessage = [this](const std::vector<std::uint8_t>& bytes, double) {
         configMessage(bytes);
     };
+    client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
     // The app instrument's runner becomes the telemetry buffer's listener here.
 }
 

@@ -323,12 +323,18 @@ private:
     void idleMonitor();
     std::optional<int> desiredTelemetryRate() const;
     void watchUSB();
+    // The devices on USB, listed at most once per tick so that the tick's scans share one look
+    // at the bus; outside the tick, listed afresh.
+    const std::vector<UsbDevice>& usbDevices();
     bool soundEditorOpen() const;
 
     // Connection
     void listEndpoints();
     void applyMonitorSource();
     void configMessage(const std::vector<std::uint8_t>& bytes);
+    // The client's input stopped for good: the failure becomes the MIDI error, and the
+    // endpoints are listed again (a vanished service lists none, which ends the session).
+    void inputStopped(const std::string& failure);
     void boardChanged();
     void disconnectIfDestinationGone();
     bool mayConnectAutomatically() const;
@@ -373,6 +379,7 @@ private:
     std::int64_t framesAtPause_ = 0;
     DeviceChangeDetector deviceChanges_;
     double lastUSBScan_ = 0;
+    std::optional<std::vector<UsbDevice>> usbDevices_; // this tick's listing, once taken
     /// What `hardware_` was built from; it is rebuilt when they differ.
     struct HardwareInputs {
         std::optional<VeltoReply::Hello> hello;

@@ -189,6 +189,12 @@ void AppModel::applyMonitorSource() {
     }
 }
 
+void AppModel::inputStopped(const std::string& failure) {
+    const auto held = batch();
+    publish(midiError_, failure);
+    refreshEndpoints();
+}
+
 void AppModel::configMessage(const std::vector<std::uint8_t>& bytes) {
     const auto held = batch();
     const bool wasReady = session_.isReady();
