@@ -83,15 +83,6 @@ private slots:
             QSKIP(missing->c_str());
         }
         QVERIFY(base.isValid());
-        // Plugged in before the application starts. An instrument that appears later reaches
-        // the model through several setup changes, and each one re-subscribes the sources,
-        // which can lose a reply on its way.
-        instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        instrument.start(QStringLiteral(VELTORIA_FAKE_INSTRUMENT), {});
-        QVERIFY2(instrument.waitForStarted(patienceMs), qPrintable(instrument.errorString()));
-        QVERIFY(instrument.waitForReadyRead(patienceMs));
-        QCOMPARE(instrument.readLine().trimmed(), QByteArray("ready"));
-
         model = std::make_unique<AppModel>(AppModel::Services{
             .midiBackend = std::make_unique<AlsaMidiBackend>(clock),
             .clock = clock,
@@ -102,6 +93,12 @@ private slots:
             .runTimer = true,
         });
         QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
+        QVERIFY(!model->veltoDetected());
+
+        // Plugged in while the application runs: its client and ports appear one by one.
+        instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        instrument.start(QStringLiteral(VELTORIA_FAKE_INSTRUMENT), {});
+        QVERIFY2(instrument.waitForStarted(patienceMs), qPrintable(instrument.errorString()));
     }
 
     void findsTheInstrumentAndCompletesTheHandshake() {
@@ -150,6 +147,7 @@ private slots:
         QCOMPARE(model->liveTelemetry().framesMissing(), std::int64_t(0));
         QCOMPARE(model->liveTelemetry().bufferDropped(), std::int64_t(0));
         QVERIFY2(!model->session().telemetryError(), sessionLog());
+        QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
         // 100 Hz, with room for an emulated machine that falls behind its timers, and still
         // flowing at the end: the lease was renewed on the way.
         QVERIFY2(frames >= 40 * streamSeconds, qPrintable(QString::number(frames)));

@@ -1,7 +1,7 @@
 // The fake instrument as another program on the real ALSA sequencer: a client named like the
 // instrument's USB MIDI device with its two ports, port 2 answering the configuration protocol
-// and streaming sensor frames in real time. It prints "ready" once its ports exist and runs
-// until its standard input closes, so that it never outlives the test that started it.
+// and streaming sensor frames in real time. It runs until its standard input closes, so that it
+// never outlives the test that started it.
 
 #include "kit/platform/clock.h"
 #include "kit/platform/serial_queue.h"
@@ -53,8 +53,6 @@ int main() {
             }
         });
 
-    std::printf("ready\n");
-    std::fflush(stdout);
     while (!inputClosed()) {
         auto event = peer.next(std::chrono::milliseconds(100));
         if (event && event->port == configPort && event->type == SND_SEQ_EVENT_SYSEX) {

@@ -78,24 +78,23 @@ bool AlsaPeer::subscribe(int port, AlsaAddress source) {
 std::optional<AlsaPeer::Event> AlsaPeer::take() {
     std::lock_guard lock(mutex_);
     snd_seq_event_t* event = nullptr;
-    while (snd_seq_event_input(seq_, &event) >= 0 && event != nullptr) {
-        Event taken{event->dest.port, {event->source.client, event->source.port}, event->type, {}};
-        if (event->type == SND_SEQ_EVENT_SYSEX) {
-            if (event->data.ext.ptr == nullptr) {
-                continue;
-            }
+    if (snd_seq_event_input(seq_, &event) < 0 || event == nullptr) {
+        return std::nullopt;
+    }
+    Event taken{event->dest.port, {event->source.client, event->source.port}, event->type, {}};
+    if (event->type == SND_SEQ_EVENT_SYSEX) {
+        if (event->data.ext.ptr != nullptr) {
             const auto* data = static_cast<const std::uint8_t*>(event->data.ext.ptr);
             taken.bytes.assign(data, data + event->data.ext.len);
-            return taken;
         }
-        std::uint8_t buffer[16];
-        const long length = snd_midi_event_decode(decoder_, buffer, sizeof buffer, event);
-        if (length > 0) {
-            taken.bytes.assign(buffer, buffer + length);
-            return taken;
-        }
+        return taken;
     }
-    return std::nullopt;
+    std::uint8_t buffer[16];
+    const long length = snd_midi_event_decode(decoder_, buffer, sizeof buffer, event);
+    if (length > 0) {
+        taken.bytes.assign(buffer, buffer + length);
+    }
+    return taken;
 }
 
 std::optional<AlsaPeer::Event> AlsaPeer::next(std::chrono::milliseconds timeout) {

@@ -30,13 +30,14 @@ class AlsaPeer {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    /// A MIDI event that reached one of the peer's ports.
+    /// An event that reached one of the peer's ports.
     struct Event {
         int port = 0;
         AlsaAddress source;
         int type = 0; // SND_SEQ_EVENT_*
-        /// The message's MIDI bytes; for System Exclusive the one event's data, which is the
-        /// whole message or one piece of it.
+        /// The MIDI message's bytes; for System Exclusive the one event's data, which is the
+        /// whole message or one piece of it; empty for an event that carries no MIDI message
+        /// (announcements).
         Bytes bytes;
     };
 
@@ -61,8 +62,8 @@ public:
     /// when the sequencer refuses.
     bool subscribe(int port, AlsaAddress source);
 
-    /// Waits up to `timeout` for the next MIDI event on any port; events that carry no MIDI
-    /// message are passed over. None when nothing came in time or the sequencer failed.
+    /// Waits up to `timeout` for the next event on any port. None when nothing came in time or
+    /// the sequencer failed.
     std::optional<Event> next(std::chrono::milliseconds timeout);
 
 private:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -173,6 +174,90 @@ TEST_F(AlsaSequencer, SysExSentThroughMidiThroughComesBackAsPackets) {
     ASSERT_TRUE(backend.connect(MidiInputPort::monitor, through->uniqueID));
     ASSERT_TRUE(backend.sendSysEx(through->uniqueID, Bytes{0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7}));
     EXPECT_EQ(inbox.waitForWords(2), (Words{0x30047D56, 0x4C010000}));
+}
+
+// The kernel closes a port's device when its last subscriber leaves, which can lose a message on
+// its way: applying the connected source again must leave its subscription standing.
+TEST_F(AlsaSequencer, ApplyingTheConnectedSourceAgainKeepsItsSubscription) {
+    const std::optional<MidiEndpointRecord> through = find(backend.sources(), "Midi Through");
+    if (!through) {
+        VELTORIA_SKIP_UNLESS_REQUIRED("No Midi Through client (snd-seq-dummy) to subscribe to");
+    }
+    // Every subscription made or removed anywhere is announced.
+    AlsaPeer watcher("Veltoria Test Watcher");
+    const int port = watcher.createPort("Announcements", writable);
+    ASSERT_GE(port, 0);
+    ASSERT_TRUE(watcher.subscribe(port, {SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE}));
+    const auto subscriptionChanges = [&] {
+        int changes = 0;
+        while (const std::optional<AlsaPeer::Event> event = watcher.next(quiet)) {
+            changes += event->type == SND_SEQ_EVENT_PORT_SUBSCRIBED ||
+                               event->type == SND_SEQ_EVENT_PORT_UNSUBSCRIBED
+                           ? 1
+                           : 0;
+        }
+        return changes;
+    };
+    subscriptionChanges(); // the watcher's own
+
+    ASSERT_TRUE(backend.connect(MidiInputPort::monitor, through->uniqueID));
+    EXPECT_EQ(subscriptionChanges(), 1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(backend.connect(MidiInputPort::monitor, through->uniqueID));
+    }
+    EXPECT_EQ(subscriptionChanges(), 0);
+    ASSERT_TRUE(backend.sendSysEx(through->uniqueID, Bytes{0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7}));
+    EXPECT_EQ(inbox.waitForWords(2), (Words{0x30047D56, 0x4C010000}));
+}
+
+// The descriptor of the one sequencer client this process has open; none unless exactly one is.
+std::optional<int> onlySequencerDescriptor() {
+    std::optional<int> found;
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == "/dev/snd/seq") {
+            ++count;
+            found = std::stoi(entry.path().filename().string());
+        }
+    }
+    return count == 1 ? found : std::nullopt;
+}
+
+// When the reader's input fails for good, the backend says so once instead of falling silent.
+// The failure is made by turning the client's descriptor into a pipe whose writer is gone.
+TEST(AlsaMidiBackendInput, AnInputThatStopsIsReportedOnce) {
+    VELTORIA_REQUIRE_SEQUENCER();
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::vector<MidiFailure> failures;
+    SteadyClock clock;
+    AlsaMidiBackend backend(clock);
+    MidiBackend::Handlers handlers;
+    handlers.inputStopped = [&](const MidiFailure& failure) {
+        std::lock_guard lock(mutex);
+        failures.push_back(failure);
+        reported.notify_all();
+    };
+    ASSERT_FALSE(backend.open("Veltoria Test", handlers));
+
+    const std::optional<int> descriptor = onlySequencerDescriptor();
+    ASSERT_TRUE(descriptor.has_value());
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[1]);
+    ASSERT_GE(::dup2(pipeEnds[0], *descriptor), 0);
+    ::close(pipeEnds[0]);
+    // The reader waits on the client it polled before; an announcement wakes it onto the pipe.
+    AlsaPeer nudge("Veltoria Test Nudge");
+
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(reported.wait_for(lock, patience, [&] { return !failures.empty(); }));
+    EXPECT_EQ(failures.front().call, "poll");
+    EXPECT_LT(failures.front().status, 0);
+    lock.unlock();
+    backend.close();
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 // A System Exclusive message of `size` bytes, its data counting up.
