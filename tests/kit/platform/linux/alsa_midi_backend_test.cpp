@@ -116,6 +116,9 @@ protected:
 };
 
 TEST_F(AlsaSequencer, ListingLeavesOutOurClientsAndTheSystemAndKeepsMidiThrough) {
+    if (!find(backend.sources(), "Midi Through")) {
+        VELTORIA_SKIP_UNLESS_REQUIRED("No Midi Through client (snd-seq-dummy) to list");
+    }
     AlsaPeer other("Veltoria Test Other");
     ASSERT_TRUE(other.opened());
     ASSERT_GE(other.createPort("Other Out", readable), 0);
