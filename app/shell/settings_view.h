@@ -56,6 +56,7 @@ private:
     void syncHardwareVisible(bool onScreen);
 
     AppModel& model_;
+    QWidget* bar_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* stack_;

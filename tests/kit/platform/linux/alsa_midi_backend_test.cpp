@@ -39,6 +39,7 @@ TEST(AlsaMidiBackend, AFailedOpenNamesTheCallAndLeavesNothingOpen) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->call, "snd_seq_open");
     EXPECT_LT(failure->status, 0);
+    EXPECT_FALSE(failure->reason.empty()); // the library's words, not only the number
 
     EXPECT_TRUE(backend.sources().empty());
     EXPECT_TRUE(backend.destinations().empty());
