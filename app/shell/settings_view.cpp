@@ -2,10 +2,8 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
-#include "app/look/color.h"
-#include "app/look/icon_library.h"
+#include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
-#include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/about_view.h"
 #include "app/shell/placeholder_page.h"
@@ -13,8 +11,6 @@
 #include "app/sound/mapping_view.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QLabel>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -70,7 +66,11 @@ QWidget* SettingsView::currentView() const {
 }
 
 QString SettingsView::title() const {
-    return title_->text();
+    return bar_->title();
+}
+
+QToolButton* SettingsView::backButton() const {
+    return bar_->backButton();
 }
 
 void SettingsView::goBack() {
@@ -83,26 +83,9 @@ void SettingsView::goBack() {
 }
 
 QWidget* SettingsView::buildBar() {
-    auto* bar = new QWidget;
-    auto* layout = new QGridLayout(bar);
-    layout->setContentsMargins(12, 8, 12, 4);
-    // Equal side columns keep the title centred whatever the back button's width.
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(2, 1);
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setAutoRaise(true);
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back_->setIcon(
-        IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
-    setForeground(back_, Color::Veltoria::signal());
-    connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
-    layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    title_ = new QLabel;
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Typography::font(TextStyle::headline));
-    layout->addWidget(title_, 0, 1, Qt::AlignCenter);
-    return bar;
+    bar_ = new NavigationBar;
+    connect(bar_, &NavigationBar::backRequested, this, &SettingsView::goBack);
+    return bar_;
 }
 
 void SettingsView::syncStack() {
@@ -137,14 +120,13 @@ void SettingsView::syncStack() {
 }
 
 void SettingsView::refreshBar() {
-    QWidget* top = currentView();
-    title_->setText(top->windowTitle());
-    back_->setVisible(!pages_.empty());
+    std::optional<QString> back;
     if (!pages_.empty()) {
         // The back button names where it leads.
         const QWidget* below = pages_.size() > 1 ? pages_[pages_.size() - 2].view.data() : list_;
-        back_->setText(below != nullptr ? below->windowTitle() : QString());
+        back = below != nullptr ? below->windowTitle() : QString();
     }
+    bar_->setPage(currentView()->windowTitle(), back);
 }
 
 void SettingsView::syncHardwareVisible(bool onScreen) {

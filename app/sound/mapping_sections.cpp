@@ -1,5 +1,6 @@
 // The six numbered sections of the sound editor: which rows each holds and when each is shown.
 
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
@@ -78,7 +79,7 @@ void MappingView::addFirmwareNote(Card* card, const char* version, Condition sho
 }
 
 QPushButton* MappingView::addLevelButton(Card* card, Condition shown) {
-    auto* button = new QPushButton(QStringLiteral("Set current position as level"));
+    QPushButton* button = new SecondaryButton(QStringLiteral("Set current position as level"));
     connect(button, &QPushButton::clicked, this,
             [this] { model_.perform(VeltoAction::zeroOrientation); });
     levelButtons_.push_back(button);
@@ -350,7 +351,7 @@ void MappingView::buildDataSection() {
         rawList_->setVisible(expanded);
     });
 
-    json_ = new QPushButton(QStringLiteral("Edit as text (JSON)…"));
+    json_ = new SecondaryButton(QStringLiteral("Edit as text (JSON)…"));
     connect(json_, &QPushButton::clicked, this, &MappingView::openJSONEditor);
     card->addWidget(json_);
     addFooter(QStringLiteral("Every value Veltoria stores, by parameter number, with its allowed "

@@ -3,6 +3,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
@@ -15,7 +16,6 @@
 #include "app/sound/zone_strip.h"
 #include "kit/sound/mapping_summary.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -115,24 +115,24 @@ void MappingView::buildHeader() {
     titleRow->addWidget(saveAs_, 0, Qt::AlignTop);
     card->addLayout(titleRow);
 
-    restore_ = new QPushButton;
-    restore_->setFlat(true);
-    Typography::apply(restore_, TextStyle::callout);
-    setForeground(restore_, Color::red());
+    auto* restore = new SecondaryButton;
+    restore->setDestructive(true);
+    restore_ = restore;
     connect(restore_, &QPushButton::clicked, this,
             [this] { model_.sound().restoreBuiltIn(model_.sound().editing().id); });
     card->addWidget(restore_);
 
-    live_ = new QCheckBox(QStringLiteral("Play changes on Veltoria as you edit"));
-    connect(live_, &QCheckBox::clicked, this, [this](bool on) { model_.sound().setLiveApply(on); });
+    live_ = new ToggleSwitch(QStringLiteral("Play changes on Veltoria as you edit"));
+    connect(live_, &ToggleSwitch::clicked, this,
+            [this](bool on) { model_.sound().setLiveApply(on); });
     card->addWidget(live_);
 
     applyRow_ = new QWidget;
     auto* actions = new QHBoxLayout(applyRow_);
     actions->setContentsMargins(0, 0, 0, 0);
-    apply_ = new QPushButton(QStringLiteral("Apply to Veltoria"));
-    revert_ = new QPushButton(QStringLiteral("Revert"));
-    read_ = new QPushButton(QStringLiteral("Read from Veltoria"));
+    apply_ = new SecondaryButton(QStringLiteral("Apply to Veltoria"));
+    revert_ = new SecondaryButton(QStringLiteral("Revert"));
+    read_ = new SecondaryButton(QStringLiteral("Read from Veltoria"));
     actions->addWidget(apply_);
     actions->addWidget(revert_);
     actions->addStretch(1);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -25,6 +24,7 @@ class Card;
 class ConfigSession;
 class IconLabel;
 class ParamControl;
+class ToggleSwitch;
 class RoutingList;
 class ZoneStrip;
 
@@ -51,7 +51,7 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* saveAsButton() const { return saveAs_; }
     QPushButton* restoreButton() const { return restore_; }
-    QCheckBox* liveToggle() const { return live_; }
+    ToggleSwitch* liveToggle() const { return live_; }
     QWidget* applyRow() const { return applyRow_; }
     QPushButton* applyButton() const { return apply_; }
     QPushButton* revertButton() const { return revert_; }
@@ -139,7 +139,7 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
     QPushButton* restore_ = nullptr;
-    QCheckBox* live_ = nullptr;
+    ToggleSwitch* live_ = nullptr;
     QWidget* applyRow_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* revert_ = nullptr;

@@ -17,18 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace veltoria {
 
 namespace {
 
-QToolButton* actionButton(const QString& title, const QIcon& icon, const QString& help) {
-    auto* button = new QToolButton;
-    button->setText(title);
+QPushButton* actionButton(const QString& title, const QIcon& icon, const QString& help) {
+    auto* button = new SecondaryButton(title);
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setToolTip(help);
     return button;
 }
@@ -77,7 +74,7 @@ NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
 
 void NowPlayingCard::buildButtons() {
     change_ = new PrimaryButton(QStringLiteral("Change sound"));
-    edit_ = new QPushButton(QStringLiteral("Edit…"));
+    edit_ = new SecondaryButton(QStringLiteral("Edit…"));
     panic_ = actionButton(
         QStringLiteral("All notes off"),
         IconLibrary::templateIcon(QStringLiteral("speaker.slash"), Color::Veltoria::warmWhite()),
@@ -91,8 +88,8 @@ void NowPlayingCard::buildButtons() {
         model_.setTab(AppTab::settings);
     });
     // A refused action does nothing visible; the model raises the revision only when queued.
-    connect(panic_, &QToolButton::clicked, this, [this] { model_.perform(VeltoAction::panic); });
-    connect(recalibrate_, &QToolButton::clicked, this,
+    connect(panic_, &QPushButton::clicked, this, [this] { model_.perform(VeltoAction::panic); });
+    connect(recalibrate_, &QPushButton::clicked, this,
             [this] { model_.perform(VeltoAction::recalibrateGyro); });
 
     auto* row = new QHBoxLayout;
@@ -102,7 +99,6 @@ void NowPlayingCard::buildButtons() {
     row->addStretch(1);
     row->addWidget(panic_, 0, Qt::AlignVCenter);
     row->addWidget(recalibrate_, 0, Qt::AlignVCenter);
-    setForeground(edit_, Color::Veltoria::warmWhite());
     addLayout(row);
 }
 

@@ -4,7 +4,6 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace veltoria {
 
@@ -28,8 +27,8 @@ public:
     RoutingList* routing() const { return routing_; }
     QPushButton* changeButton() const { return change_; }
     QPushButton* editButton() const { return edit_; }
-    QToolButton* panicButton() const { return panic_; }
-    QToolButton* recalibrateButton() const { return recalibrate_; }
+    QPushButton* panicButton() const { return panic_; }
+    QPushButton* recalibrateButton() const { return recalibrate_; }
 
 private:
     void buildButtons();
@@ -42,8 +41,8 @@ private:
     RoutingList* routing_;
     QPushButton* change_ = nullptr;
     QPushButton* edit_ = nullptr;
-    QToolButton* panic_ = nullptr;
-    QToolButton* recalibrate_ = nullptr;
+    QPushButton* panic_ = nullptr;
+    QPushButton* recalibrate_ = nullptr;
 };
 
 } // namespace veltoria

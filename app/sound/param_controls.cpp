@@ -1,12 +1,12 @@
 #include "app/sound/param_controls.h"
 
 #include "app/look/color.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/base/format.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -250,10 +250,11 @@ void ParamSegments::drawValue(int value) {
 // ---- ParamToggle ---------------------------------------------------------------------------
 
 ParamToggle::ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent)
-    : ParamControl(model, param, label, parent), toggle_(new QCheckBox(label)) {
-    row_->addWidget(toggle_, 1);
+    : ParamControl(model, param, label, parent), toggle_(new ToggleSwitch(label)) {
+    row_->addWidget(toggle_);
+    row_->addStretch(1);
     addBadge([](int v) { return v == 1 ? QStringLiteral("on") : QStringLiteral("off"); });
-    connect(toggle_, &QCheckBox::clicked, this, [this](bool on) { write(on ? 1 : 0); });
+    connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) { write(on ? 1 : 0); });
     refresh();
 }
 

@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
@@ -20,6 +19,7 @@ class QToolButton;
 namespace veltoria {
 
 class AppModel;
+class ToggleSwitch;
 
 /// A value stepped up and down by minus and plus buttons within a range, with no text of its
 /// own: the stepper beside a parameter's caption. A button is disabled at its end of the
@@ -175,13 +175,13 @@ class ParamToggle : public ParamControl {
 public:
     ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent = nullptr);
 
-    QCheckBox* toggle() const { return toggle_; }
+    ToggleSwitch* toggle() const { return toggle_; }
 
 protected:
     void drawValue(int value) override;
 
 private:
-    QCheckBox* toggle_;
+    ToggleSwitch* toggle_;
 };
 
 /// One row of the list of every parameter: its number, key, range and default, a number field

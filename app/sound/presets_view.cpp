@@ -1,8 +1,11 @@
 #include "app/sound/presets_view.h"
 
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/column_page.h"
 #include "app/look/icon_label.h"
 #include "app/look/icon_library.h"
+#include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
@@ -18,12 +21,10 @@
 #include "kit/sound/preset_file.h"
 #include "kit/sound/sensor_mode.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +50,7 @@ QString modeSymbol(const DeviceConfig& config) {
 }
 
 QPushButton* headerButton(const QString& title, const QString& symbol) {
-    auto* button = new QPushButton(title);
+    auto* button = new SecondaryButton(title);
     button->setIcon(IconLibrary::templateIcon(symbol, Color::Veltoria::warmWhite()));
     return button;
 }
@@ -80,30 +81,17 @@ PresetsView::~PresetsView() = default;
 // ---- Navigation ----------------------------------------------------------------------------
 
 QWidget* PresetsView::buildBar() {
-    auto* bar = new QWidget;
-    auto* layout = new QGridLayout(bar);
-    layout->setContentsMargins(12, 8, 12, 4);
-    // Equal side columns keep the title centred whatever the back button's width.
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(2, 1);
-    back_ = new QToolButton;
-    back_->setAutoRaise(true);
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back_->setIcon(
-        IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
-    back_->setText(QStringLiteral("Presets"));
-    setForeground(back_, Color::Veltoria::signal());
-    connect(back_, &QToolButton::clicked, this, &PresetsView::goBack);
-    layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    title_ = new QLabel;
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Typography::font(TextStyle::headline));
-    layout->addWidget(title_, 0, 1, Qt::AlignCenter);
-    return bar;
+    bar_ = new NavigationBar;
+    connect(bar_, &NavigationBar::backRequested, this, &PresetsView::goBack);
+    return bar_;
 }
 
 QString PresetsView::title() const {
-    return title_->text();
+    return bar_->title();
+}
+
+QToolButton* PresetsView::backButton() const {
+    return bar_->backButton();
 }
 
 void PresetsView::showEditor() {
@@ -129,16 +117,18 @@ void PresetsView::goBack() {
 }
 
 void PresetsView::refreshBar() {
-    syncText(title_, editor_ != nullptr ? editor_->windowTitle() : windowTitle());
-    syncShown(back_, editor_ != nullptr);
+    if (editor_ != nullptr) {
+        bar_->setPage(editor_->windowTitle(), windowTitle());
+    } else {
+        bar_->setPage(windowTitle(), std::nullopt);
+    }
 }
 
 // ---- The page ------------------------------------------------------------------------------
 
 QWidget* PresetsView::buildPage() {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 20);
+    auto* page = new ColumnPage;
+    QVBoxLayout* column = page->column();
     column->setSpacing(18);
     status_ = new IconLabel(QString(), QString(), TextStyle::callout);
     status_->setColor(Color::secondary());
@@ -188,13 +178,7 @@ QWidget* PresetsView::buildPage() {
                        "sent in to improve the ones that ship with the app."),
         TextStyle::caption, Color::secondary()));
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    veltoriaGround(scroll);
-    return scroll;
+    return page;
 }
 
 QMenu* PresetsView::cardMenu() {

@@ -26,6 +26,7 @@ class CardGrid;
 class FileDialogs;
 class IconLabel;
 class MappingView;
+class NavigationBar;
 class PresetCard;
 class PresetErrorAlert;
 
@@ -46,7 +47,7 @@ public:
     // Navigation.
     /// The navigation bar's title: "Presets", or the editor's while it is pushed.
     QString title() const;
-    QToolButton* backButton() const { return back_; }
+    QToolButton* backButton() const;
     /// The sound editor while it is pushed; null otherwise.
     MappingView* editor() const { return editor_; }
     /// Pushes the sound editor on what is being edited, unless it is already there.
@@ -96,8 +97,7 @@ private:
     AppModel& model_;
     FileDialogs& files_;
     PresetErrorAlert* errors_;
-    QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
+    NavigationBar* bar_ = nullptr;
     QStackedWidget* stack_;
     QWidget* page_ = nullptr;
     MappingView* editor_ = nullptr;

@@ -1,8 +1,8 @@
+#include "app/look/toggle_switch.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/param_controls.h"
 #include "tests/app/sound/sound_rig.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
