@@ -95,6 +95,16 @@ ParamControl* MappingView::control(const QString& label) const {
 
 void MappingView::buildHeader() {
     Card* card = addSection();
+    buildTitleRows(card);
+    buildConnectionRows(card);
+    note_ = Typography::label(QString(), TextStyle::caption);
+    card->addWidget(note_, Qt::Alignment()); // full width: its text comes later
+    addFooter(QStringLiteral(
+        "Built-in presets can be refined and saved in place (Restore brings back the original). "
+        "Veltoria keeps settings until it is unplugged; presets keep them on this computer."));
+}
+
+void MappingView::buildTitleRows(Card* card) {
     headline_ = Typography::label(QString(), TextStyle::headline);
     unsaved_ = Typography::label(QStringLiteral("Unsaved changes"), TextStyle::caption,
                                  Color::Veltoria::amber());
@@ -121,7 +131,9 @@ void MappingView::buildHeader() {
     connect(restore_, &QPushButton::clicked, this,
             [this] { model_.sound().restoreBuiltIn(model_.sound().editing().id); });
     card->addWidget(restore_);
+}
 
+void MappingView::buildConnectionRows(Card* card) {
     live_ = new ToggleSwitch(QStringLiteral("Play changes on Veltoria as you edit"));
     connect(live_, &ToggleSwitch::clicked, this,
             [this](bool on) { model_.sound().setLiveApply(on); });
@@ -149,12 +161,6 @@ void MappingView::buildHeader() {
     });
     applyRow_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->addWidget(applyRow_);
-
-    note_ = Typography::label(QString(), TextStyle::caption);
-    card->addWidget(note_, Qt::Alignment()); // full width: its text comes later
-    addFooter(QStringLiteral(
-        "Built-in presets can be refined and saved in place (Restore brings back the original). "
-        "Veltoria keeps settings until it is unplugged; presets keep them on this computer."));
 }
 
 void MappingView::buildSummary() {
@@ -190,7 +196,8 @@ void MappingView::openJSONEditor() {
 void MappingView::refresh() {
     const DeviceConfig& draft = model_.sound().draft();
     const State state{draft, model_.session(), SensorModes::ofValue(draft[VeltoParam::mode])};
-    refreshHeader(state);
+    refreshTitle();
+    refreshConnection(state);
     // The draft as edited, limited to the pages the connected firmware supports.
     summary_->setLines(MappingSummary::lines(
         draft, state.helloKnown() ? std::optional(state.session.supportedPages()) : std::nullopt));
@@ -225,7 +232,7 @@ void MappingView::refresh() {
     }
 }
 
-void MappingView::refreshHeader(const State& state) {
+void MappingView::refreshTitle() {
     const SoundEditing& sound = model_.sound();
     const Kind kind = sound.editing().kind;
     const std::optional<std::string> name = sound.editingName();
@@ -252,9 +259,11 @@ void MappingView::refreshHeader(const State& state) {
     if (edited && restore_->text() != restoreTitle) {
         restore_->setText(restoreTitle);
     }
+}
 
+void MappingView::refreshConnection(const State& state) {
     const bool ready = state.session.isReady();
-    const bool live = sound.liveApply();
+    const bool live = model_.sound().liveApply();
     const bool unapplied = !state.session.unappliedChanges(state.draft).empty();
     syncChecked(live_, live);
     syncEnabled(live_, ready);

@@ -102,6 +102,8 @@ private:
     };
 
     void buildHeader();
+    void buildTitleRows(Card* card);
+    void buildConnectionRows(Card* card);
     void buildSummary();
     void buildPlaySection();
     void buildTiltStrikeRows(Card* card);
@@ -124,7 +126,8 @@ private:
     QPushButton* addLevelButton(Card* card, Condition shown);
 
     void refresh();
-    void refreshHeader(const State& state);
+    void refreshTitle();
+    void refreshConnection(const State& state);
     void refreshRawRows();
     void saveAs(const QString& name);
 

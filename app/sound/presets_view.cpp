@@ -136,6 +136,18 @@ QWidget* PresetsView::buildPage() {
     // The app instrument's entry card stands here, under the status line.
 
     column->addWidget(Typography::label(QStringLiteral("Built in"), TextStyle::headline));
+    column->addWidget(buildBuiltIns());
+    buildMyPresets(column);
+    column->addWidget(Typography::label(
+        QStringLiteral("Right-click (or touch and hold) a preset for more: duplicate, export, "
+                       "delete or restore the original. Edited built-ins can be exported and "
+                       "sent in to improve the ones that ship with the app."),
+        TextStyle::caption, Color::secondary()));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PresetsView::buildBuiltIns() {
     builtIns_ = new CardGrid(PresetCard::minimumWidth);
     std::vector<QWidget*> cards;
     for (const BuiltInPreset& builtIn : BuiltInPreset::all()) {
@@ -149,8 +161,10 @@ QWidget* PresetsView::buildPage() {
         cards.push_back(card);
     }
     builtIns_->setCards(std::move(cards));
-    column->addWidget(builtIns_);
+    return builtIns_;
+}
 
+void PresetsView::buildMyPresets(QVBoxLayout* column) {
     auto* mine = new QHBoxLayout;
     mine->addWidget(Typography::label(QStringLiteral("My presets"), TextStyle::headline), 1);
     new_ = headerButton(QStringLiteral("New preset"), QStringLiteral("plus"));
@@ -172,13 +186,6 @@ QWidget* PresetsView::buildPage() {
     column->addWidget(empty_);
     saved_ = new CardGrid(PresetCard::minimumWidth);
     column->addWidget(saved_);
-    column->addWidget(Typography::label(
-        QStringLiteral("Right-click (or touch and hold) a preset for more: duplicate, export, "
-                       "delete or restore the original. Edited built-ins can be exported and "
-                       "sent in to improve the ones that ship with the app."),
-        TextStyle::caption, Color::secondary()));
-    column->addStretch(1);
-    return page;
 }
 
 QMenu* PresetsView::cardMenu() {

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace veltoria {
 
@@ -78,6 +79,8 @@ public:
 private:
     QWidget* buildBar();
     QWidget* buildPage();
+    QWidget* buildBuiltIns();
+    void buildMyPresets(QVBoxLayout* column);
     QMenu* cardMenu();
     PresetCard* makeCard();
     PresetCard* makeSavedCard(const Uuid& id);
