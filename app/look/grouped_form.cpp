@@ -32,16 +32,25 @@ Card* GroupedForm::addSection(const QString& header) {
 }
 
 Card* GroupedForm::addSection(QWidget* header) {
-    const int end = column_->count() - 1; // before the closing stretch
-    if (column_->count() > 1) {
-        column_->insertSpacing(end, 12);
-    }
+    separate();
     if (header != nullptr) {
         column_->insertWidget(column_->count() - 1, header);
     }
     auto* card = new Card;
     column_->insertWidget(column_->count() - 1, card);
     return card;
+}
+
+void GroupedForm::addWidget(QWidget* widget) {
+    separate();
+    column_->insertWidget(column_->count() - 1, widget);
+}
+
+void GroupedForm::separate() {
+    // Before the closing stretch, and only after something.
+    if (column_->count() > 1) {
+        column_->insertSpacing(column_->count() - 1, 12);
+    }
 }
 
 QLabel* GroupedForm::addFooter(const QString& text) {

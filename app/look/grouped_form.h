@@ -25,6 +25,9 @@ public:
     /// null gives a section without one.
     Card* addSection(QWidget* header);
 
+    /// Appends a widget that stands on its own, outside any card (a card of its own, say).
+    void addWidget(QWidget* widget);
+
     /// A section title in the style of the headers.
     static QLabel* headerLabel(const QString& text);
     /// Puts an explanatory note in the small secondary style under the last section's card and
@@ -32,6 +35,9 @@ public:
     QLabel* addFooter(const QString& text);
 
 private:
+    /// Space between what is there and what comes next.
+    void separate();
+
     QVBoxLayout* column_;
 };
 

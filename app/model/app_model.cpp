@@ -25,7 +25,7 @@ AppModel::AppModel(Services services, QObject* parent)
     announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
     const auto held = batch();
-    createFeatures();
+    createFeatures(services);
     createClient(std::move(services.midiBackend));
 
     // Whether or not the client exists: the first listing may already connect.
@@ -39,7 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::createFeatures() {
+void AppModel::createFeatures(Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
     // microphone test, the carried firmware, the app instrument, then the presets.
     const auto link = [this] {
@@ -57,6 +57,12 @@ void AppModel::createFeatures() {
                     .veltoDetected = [this] { return veltoDetected(); },
                     .usbRegistry = usbRegistry_,
                     .baseFolder = baseFolder_,
+                    .mainThread = mainThread_,
+                    .worker = services.firmwareWorker,
+                    .volumes = services.volumes,
+                    .volumeWatch = services.volumeWatch,
+                    .firmwareFiles = std::move(services.firmwareFiles),
+                    .revealFolder = std::move(services.revealFolder),
                 });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{

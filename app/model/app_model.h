@@ -5,6 +5,7 @@
 #include "app/model/firmware_update.h"
 #include "app/model/mic_test.h"
 #include "app/model/sound_editing.h"
+#include "kit/firmware/bundled_firmware.h"
 #include "kit/link/config_session.h"
 #include "kit/link/device_change_detector.h"
 #include "kit/link/device_config.h"
@@ -19,8 +20,11 @@
 #include "kit/platform/clock.h"
 #include "kit/platform/main_thread.h"
 #include "kit/platform/midi_backend.h"
+#include "kit/platform/mounted_volumes.h"
+#include "kit/platform/scheduler.h"
 #include "kit/platform/settings_store.h"
 #include "kit/platform/usb_registry.h"
+#include "kit/platform/volume_watch.h"
 #include "kit/sound/strike_direction.h"
 
 #include <QObject>
@@ -50,6 +54,8 @@ enum class SettingsPage {
     device,     ///< device actions and the activity log
     firmware,   ///< firmware check and installation
     about,      ///< version and product information
+    /// The flashing assistant for work by hand, pushed from the firmware page; not in the list.
+    firmwareAssistant,
 };
 
 namespace AppTabs {
@@ -103,6 +109,17 @@ public:
         std::filesystem::path baseFolder;
         /// Whether a 1/30 s timer drives `tick()`; tests leave it off and tick themselves.
         bool runTimer = true;
+        /// Where the firmware update scans drives and backs up and writes firmware, off the
+        /// main thread; null runs that work on the main thread.
+        Scheduler* firmwareWorker = nullptr;
+        /// The mounted volumes and the watch of their changes; null: no bootloader drive is
+        /// ever seen.
+        const MountedVolumes* volumes = nullptr;
+        VolumeWatch* volumeWatch = nullptr;
+        /// Reads one file of the carried firmware's folder; empty: the build carries none.
+        BundledFirmware::FileReader firmwareFiles = {};
+        /// Opens a folder in the desktop's file manager; empty: nothing opens.
+        std::function<void(const std::filesystem::path&)> revealFolder = {};
     };
 
     /// The last strike seen in the instrument's own notes.
@@ -312,7 +329,7 @@ private:
     Announcements::Batch batch() { return Announcements::Batch(announcements_); }
 
     // Start-up
-    void createFeatures();
+    void createFeatures(Services& services);
     void createClient(std::unique_ptr<MidiBackend> backend);
     void startTimer();
     bool sendToDevice(std::span<const std::uint8_t> bytes);

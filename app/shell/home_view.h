@@ -8,10 +8,11 @@ namespace veltoria {
 
 class AppModel;
 class ConnectionCard;
+class FirmwareCard;
 
-/// The Home tab: the mark and the product's one-line description, the connection card and a
-/// footnote on playing without the app, in one scrolling column on the stage. It keeps no
-/// state of its own.
+/// The Home tab: the mark and the product's one-line description, the connection card, the
+/// firmware card when it has something to say and a footnote on playing without the app, in one
+/// scrolling column on the stage. It keeps no state of its own.
 class HomeView : public QScrollArea {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ public:
     explicit HomeView(AppModel& model, QWidget* parent = nullptr);
 
     ConnectionCard* connectionCard() const { return card_; }
+    FirmwareCard* firmwareCard() const { return firmwareCard_; }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -33,6 +35,7 @@ private:
 
     QVBoxLayout* column_;
     ConnectionCard* card_;
+    FirmwareCard* firmwareCard_;
 };
 
 } // namespace veltoria

@@ -4,6 +4,7 @@
 #include "kit/link/velto_protocol.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/fake_velto_instrument.h"
+#include "tests/support/fake_volumes.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/memory_settings_store.h"
 #include "tests/support/velto_stream_frames.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +66,9 @@ public:
         });
     }
 
-    /// Builds the model the way the application does, without the timer.
+    /// Builds the model the way the application does, without the timer. The firmware
+    /// update's file work runs on the rig's scheduler, so each step moves an install on by one
+    /// stage.
     void start(bool runTimer = false) {
         model = std::make_unique<AppModel>(AppModel::Services{
             .midiBackend = std::move(ownedBackend),
@@ -72,8 +76,14 @@ public:
             .mainThread = main,
             .settings = settings,
             .usbRegistry = usb,
-            .baseFolder = "/nonexistent/base",
+            .baseFolder = baseFolder,
             .runTimer = runTimer,
+            .firmwareWorker = &scheduler,
+            .volumes = &volumes,
+            .volumeWatch = &volumeWatch,
+            .firmwareFiles = firmwareFiles,
+            .revealFolder =
+                [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
         });
     }
 
@@ -154,6 +164,15 @@ public:
     MainQueue main;
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
+    /// Where the model keeps its files; tests that write there point it at a folder of their
+    /// own before `start()`.
+    std::filesystem::path baseFolder = "/nonexistent/base";
+    FakeMountedVolumes volumes;
+    FakeVolumeWatch volumeWatch;
+    /// The carried firmware's files; empty: the build carries none.
+    BundledFirmware::FileReader firmwareFiles;
+    /// The folders the model opened in the file manager.
+    std::vector<std::filesystem::path> revealed;
 
 private:
     std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it
