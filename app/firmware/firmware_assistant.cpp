@@ -1,6 +1,7 @@
 #include "app/firmware/firmware_assistant.h"
 
 #include "app/firmware/command_row.h"
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
@@ -27,6 +28,9 @@ namespace veltoria {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// For `Card::addWidget`: across the card's width, whatever the widget's own size policy.
+constexpr Qt::Alignment fullWidth = {};
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -108,32 +112,32 @@ void FirmwareAssistant::buildWarning() {
 
 void FirmwareAssistant::buildImage() {
     Card* card = addSection(QStringLiteral("1 · Firmware image"));
-    imageButton_ = new QPushButton(QStringLiteral("Choose UF2 file…"));
+    imageButton_ = new SecondaryButton(QStringLiteral("Choose UF2 file…"));
     connect(imageButton_, &QPushButton::clicked, this, [this] { choose(Pick::image); });
     card->addWidget(imageButton_);
     imagePath_ = fixedPitch();
-    card->addWidget(imagePath_);
+    card->addWidget(imagePath_, fullWidth);
     summaryLabel_ = new IconLabel(QStringLiteral("checkmark.seal"), QString());
     summaryLabel_->setColor(Color::Veltoria::connected());
-    card->addWidget(summaryLabel_);
+    card->addWidget(summaryLabel_, fullWidth);
     digest_ = fixedPitch();
-    card->addWidget(digest_);
+    card->addWidget(digest_, fullWidth);
     digestNote_ = Typography::label(
         QStringLiteral("Compare with SHA256SUMS from the same CI artifact. This is an integrity "
                        "check only; images are not signed."),
         TextStyle::caption, Color::secondary());
     card->addWidget(digestNote_);
     imageErrorLabel_ = problemLabel();
-    card->addWidget(imageErrorLabel_);
+    card->addWidget(imageErrorLabel_, fullWidth);
 }
 
 void FirmwareAssistant::buildDrive() {
     Card* card = addSection(QStringLiteral("2 · Bootloader drive"));
-    driveButton_ = new QPushButton(QStringLiteral("Choose bootloader drive…"));
+    driveButton_ = new SecondaryButton(QStringLiteral("Choose bootloader drive…"));
     connect(driveButton_, &QPushButton::clicked, this, [this] { choose(Pick::drive); });
     card->addWidget(driveButton_);
     drivePath_ = fixedPitch();
-    card->addWidget(drivePath_);
+    card->addWidget(drivePath_, fullWidth);
     driveInfo_ = new QWidget;
     driveInfo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     driveInfoLines_ = new QVBoxLayout(driveInfo_);
@@ -141,7 +145,7 @@ void FirmwareAssistant::buildDrive() {
     driveInfoLines_->setSpacing(4);
     card->addWidget(driveInfo_);
     driveErrorLabel_ = problemLabel();
-    card->addWidget(driveErrorLabel_);
+    card->addWidget(driveErrorLabel_, fullWidth);
     addFooter(QStringLiteral("Double-press RESET on the board; a drive appears in the file "
                              "manager. Its name varies by board and bootloader."));
 }
@@ -150,7 +154,9 @@ void FirmwareAssistant::buildCommands() {
     QLabel* header = headerLabel(QStringLiteral("3 · Commands to run in a terminal"));
     Card* card = addSection(header);
     auto* repoRow = new QHBoxLayout;
-    repoRow->addWidget(Typography::label(QStringLiteral("Path to your velto checkout")));
+    auto* repoLabel = new QLabel(QStringLiteral("Path to your velto checkout"));
+    repoLabel->setFont(Typography::font(TextStyle::body));
+    repoRow->addWidget(repoLabel);
     repoField_ = new QLineEdit(repoPath_);
     repoField_->setFont(Typography::monospaced(TextStyle::callout));
     connect(repoField_, &QLineEdit::textChanged, this, [this](const QString& path) {
@@ -164,7 +170,7 @@ void FirmwareAssistant::buildCommands() {
         card->addWidget(commands_[i]);
     }
     expectedDigest_ = fixedPitch();
-    card->addWidget(expectedDigest_);
+    card->addWidget(expectedDigest_, fullWidth);
     QLabel* footer = addFooter(QStringLiteral(
         "Restore later by flashing the *-app-only.uf2 from the backup (or Omi's release UF2) the "
         "same way. Never copy a bootloader*.uf2 or a full CURRENT.UF2 to the drive; the tool "

@@ -268,6 +268,7 @@ void FirmwareCard::refresh() {
     if (shown_.block != Block::none) {
         block_ = build(shown_);
         addWidget(block_);
+        block_->show(); // at once, not on the layout's next turn
     }
     setVisible(shown_.block != Block::none);
 }

@@ -123,10 +123,8 @@ void FirmwareView::buildAdvanced() {
     assistantLink_->setText(
         QStringLiteral("Check a UF2 file and drive with the command-line tools…"));
     assistantLink_->setIcon(
-        IconLibrary::templateIcon(QStringLiteral("arrow.right"), Color::Veltoria::ash()));
+        IconLibrary::templateIcon(QStringLiteral("arrow.right"), Color::Veltoria::signal()));
     assistantLink_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The chevron after the text, as a link to a further page has it.
-    assistantLink_->setLayoutDirection(Qt::RightToLeft);
     assistantLink_->setAutoRaise(true);
     assistantLink_->setCursor(Qt::PointingHandCursor);
     setForeground(assistantLink_, Color::Veltoria::signal());
