@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 #include "app/platform/file_dialogs.h"
 #include "app/platform/mount_watch.h"
+#include "app/platform/qt_audio_output.h"
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
     veltoria::QtMainThread mainThread(&app);
     veltoria::QtSettingsStore settings;
     veltoria::SysfsUsbRegistry usbRegistry;
+    veltoria::QtScheduler scheduler(&app);
+    veltoria::QtAudioOutput audioOutput;
     const veltoria::MountinfoVolumes volumes;
     veltoria::MountWatch mountWatch;
     // Destroyed before the services its work uses; a backup or write under way finishes first.
@@ -61,6 +64,8 @@ int main(int argc, char* argv[]) {
         .usbRegistry = usbRegistry,
         .baseFolder = baseFolder(),
         .runTimer = true,
+        .scheduler = &scheduler,
+        .audioOutput = &audioOutput,
         .firmwareWorker = &firmwareWorker,
         .volumes = &volumes,
         .volumeWatch = &mountWatch,
@@ -76,7 +81,6 @@ int main(int argc, char* argv[]) {
             },
     });
 
-    veltoria::QtScheduler scheduler(&app);
     veltoria::QtFileDialogs files;
     veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));

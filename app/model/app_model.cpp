@@ -51,19 +51,25 @@ void AppModel::createFeatures(Services& services) {
             .announcements = announcements_,
         };
     };
-    mic_ = std::make_unique<MicTest>(link());
+    mic_ = std::make_unique<MicTest>(link(), MicTest::Neighbours{
+                                                 .mainThread = mainThread_,
+                                                 .scheduler = services.scheduler,
+                                                 .audioOutput = services.audioOutput,
+                                                 .usbRegistry = usbRegistry_,
+                                             });
     firmware_ = std::make_unique<FirmwareUpdate>(
-        link(), FirmwareUpdate::Neighbours{
-                    .veltoDetected = [this] { return veltoDetected(); },
-                    .usbRegistry = usbRegistry_,
-                    .baseFolder = baseFolder_,
-                    .mainThread = mainThread_,
-                    .worker = services.firmwareWorker,
-                    .volumes = services.volumes,
-                    .volumeWatch = services.volumeWatch,
-                    .firmwareFiles = std::move(services.firmwareFiles),
-                    .revealFolder = std::move(services.revealFolder),
-                });
+        link(),
+        FirmwareUpdate::Neighbours{
+            .veltoDetected = [this] { return veltoDetected(); },
+            .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
+            .baseFolder = baseFolder_,
+            .mainThread = mainThread_,
+            .worker = services.firmwareWorker,
+            .volumes = services.volumes,
+            .volumeWatch = services.volumeWatch,
+            .firmwareFiles = std::move(services.firmwareFiles),
+            .revealFolder = std::move(services.revealFolder),
+        });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{
                     .settings = settings_,
@@ -90,6 +96,7 @@ void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
     client_->onConfigMessage = [this](const std::vector<std::uint8_t>& bytes, double) {
         configMessage(bytes);
     };
+    client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
     // The app instrument's runner becomes the telemetry buffer's listener here.
 }
 
@@ -137,20 +144,20 @@ void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
 
 void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configSourceID_;
-    publish(configSourceID_, id);
-    if (differs) {
+    if (id != configSourceID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configSourceID_, id);
 }
 
 void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configDestinationID_;
-    publish(configDestinationID_, id);
-    if (differs) {
+    if (id != configDestinationID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configDestinationID_, id);
 }
 
 void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {

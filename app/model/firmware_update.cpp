@@ -346,7 +346,7 @@ void FirmwareUpdate::scanOtherBoards(double now) {
     const Case kind = install_.kind();
     const bool settled = kind == Case::idle || kind == Case::failed || kind == Case::done;
     if (!neighbours_.veltoDetected() && settled) {
-        boards = USBBoardInfo::scan(neighbours_.usbRegistry);
+        boards = USBBoardInfo::scan(neighbours_.usbDevices());
     }
     if (boards != otherBoards_) {
         publish(otherBoards_, std::move(boards));

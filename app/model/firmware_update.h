@@ -7,7 +7,6 @@
 #include "kit/platform/main_thread.h"
 #include "kit/platform/mounted_volumes.h"
 #include "kit/platform/scheduler.h"
-#include "kit/platform/usb_registry.h"
 #include "kit/platform/volume_watch.h"
 
 #include <QString>
@@ -47,8 +46,9 @@ public:
         /// Whether the instrument's settings port is online among both sources and
         /// destinations.
         std::function<bool()> veltoDetected;
-        /// The registry the other boards are scanned in.
-        const UsbRegistry& usbRegistry;
+        /// The devices on USB the other boards are found among (`USBBoardInfo::scan`): during
+        /// the tick, the listing the tick's own USB scan uses, taken at most once per tick.
+        std::function<const std::vector<UsbDevice>&()> usbDevices;
         /// The folder whose "Velto/firmware-backups" subfolder holds the backups.
         std::filesystem::path baseFolder;
         /// Where the worker's results come back to.

@@ -68,40 +68,40 @@ FirmwareAssistant* openAssistant(Tour& t) {
 }
 
 const Stop stops[] = {
-    {"home-update", [](Tour& t) { carrying(t).open(State::connected); }},
-    {"home-board-waiting",
+    {"firmware-home-update", [](Tour& t) { carrying(t).open(State::connected); }},
+    {"firmware-home-board-waiting",
      [](Tour& t) {
          carrying(t).rig->volumes.list = {{drive(), "XIAO-SENSE"}};
          t.open(State::plugIn);
      }},
-    {"home-installing", [](Tour& t) { installOnDrive(t, 1); }},
-    {"home-waiting-for-board", [](Tour& t) { installOnDrive(t, 2); }},
-    {"home-done",
+    {"firmware-home-installing", [](Tour& t) { installOnDrive(t, 1); }},
+    {"firmware-home-waiting-for-board", [](Tour& t) { installOnDrive(t, 2); }},
+    {"firmware-home-done",
      [](Tour& t) {
          installOnDrive(t, 2);
          t.rig->device.install({0, 6, 2}, 2);
          t.rig->plugInMIDI();
          t.rig->run(0.5);
      }},
-    {"home-failed",
+    {"firmware-home-failed",
      [](Tour& t) {
          installOnDrive(t, 2);
          t.rig->clock.advance(FirmwareUpdate::boardTimeout + 1); // the board never returns
          t.rig->step();
      }},
-    {"home-double-press-reset",
+    {"firmware-home-double-press-reset",
      [](Tour& t) {
          carrying(t).open(State::plugIn);
          t.rig->model->firmware().startFirmwareInstall();
          t.rig->step();
      }},
-    {"settings-firmware",
+    {"firmware-page",
      [](Tour& t) {
          carrying(t, {0, 6, 2}).settings({SettingsPage::firmware});
      }},
-    {"settings-firmware-none", [](Tour& t) { t.settings({SettingsPage::firmware}); }},
-    {"settings-firmware-assistant", [](Tour& t) { openAssistant(t); }},
-    {"settings-firmware-assistant-commands",
+    {"firmware-page-none", [](Tour& t) { t.settings({SettingsPage::firmware}); }},
+    {"firmware-assistant", [](Tour& t) { openAssistant(t); }},
+    {"firmware-assistant-commands",
      [](Tour& t) {
          FirmwareAssistant* assistant = openAssistant(t);
          QCoreApplication::processEvents(); // lays the page out, so that it can scroll
@@ -117,7 +117,7 @@ class FirmwareTourTest : public QObject {
 private slots:
     /// Renders the firmware card's states, the firmware page and the assistant; with
     /// VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
-    void everyStateRenders() { test::renderTour(stops, QStringLiteral("firmware-")); }
+    void everyStateRenders() { test::renderTour(stops); }
 };
 
 } // namespace veltoria

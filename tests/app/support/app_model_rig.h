@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "kit/link/velto_protocol.h"
+#include "tests/support/fake_audio_output.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/fake_velto_instrument.h"
 #include "tests/support/fake_volumes.h"
@@ -9,6 +10,7 @@
 #include "tests/support/memory_settings_store.h"
 #include "tests/support/velto_stream_frames.h"
 #include "tests/support/virtual_time.h"
+#include "tests/support/waitable_main_queue.h"
 
 #include <QCoreApplication>
 
@@ -78,6 +80,8 @@ public:
             .usbRegistry = usb,
             .baseFolder = baseFolder,
             .runTimer = runTimer,
+            .scheduler = &scheduler,
+            .audioOutput = &audio,
             .firmwareWorker = &scheduler,
             .volumes = &volumes,
             .volumeWatch = &volumeWatch,
@@ -97,6 +101,13 @@ public:
     /// Puts the instrument on USB under a registry entry id; a new id is a re-plug.
     void plugInUSB(std::uint64_t entryID) {
         usb.deviceList = {UsbDevice{entryID, 0x1209, 3, "Veltoria"}};
+    }
+
+    /// Puts the instrument on USB under a registry entry id with its microphone's PCM serial
+    /// port at `path` (USB interface 5).
+    void plugInUSB(std::uint64_t entryID, const std::string& pcmPath) {
+        plugInUSB(entryID);
+        usb.portList = {UsbSerialPort{pcmPath, entryID, 0x1209, 3, 5}};
     }
 
     /// One timer period, and the event-loop turn after it in which the views catch up.
@@ -161,9 +172,10 @@ public:
 
     VirtualClock clock{1000.0};
     VirtualScheduler scheduler{clock};
-    MainQueue main;
+    WaitableMainQueue main;
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
+    FakeAudioOutput audio;
     /// Where the model keeps its files; tests that write there point it at a folder of their
     /// own before `start()`.
     std::filesystem::path baseFolder = "/nonexistent/base";
