@@ -1,5 +1,6 @@
 #include "app/firmware/firmware_card.h"
 
+#include "app/look/busy_indicator.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace veltoria {
@@ -306,11 +306,7 @@ QWidget* FirmwareCard::buildTitle(const Content& content) {
     auto* row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0); // indeterminate
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(36, 8);
-    row->addWidget(spinner, 0, Qt::AlignVCenter);
+    row->addWidget(new BusyIndicator(16), 0, Qt::AlignVCenter);
     row->addWidget(Typography::label(content.title, TextStyle::headline), 1, Qt::AlignVCenter);
     return title;
 }

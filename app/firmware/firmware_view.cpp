@@ -33,17 +33,6 @@ QGridLayout* rowGrid() {
     return grid;
 }
 
-/// Appends a row to `grid` and returns its value label, which can be selected and copied.
-QLabel* addRow(QGridLayout* grid, const QString& name, const QString& value = {}) {
-    const int row = grid->rowCount();
-    grid->addWidget(Typography::label(name, TextStyle::body, Color::secondary()), row, 0,
-                    Qt::AlignLeft | Qt::AlignTop);
-    QLabel* label = Typography::label(value);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(label, row, 1);
-    return label;
-}
-
 /// A caption line the user can select and copy.
 QLabel* selectable(const QString& value, FontVariant variant = {}) {
     QLabel* label = Typography::label(value, TextStyle::caption, Color::secondary());
@@ -65,6 +54,18 @@ FirmwareView::FirmwareView(AppModel& model, QWidget* parent)
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
     refresh();
+}
+
+QLabel* FirmwareView::addRow(QGridLayout* grid, const QString& name, const QString& value) {
+    const int row = grid->rowCount();
+    QLabel* title = Typography::label(name, TextStyle::body, Color::secondary());
+    title->setWordWrap(false);
+    alignRowLabel(title);
+    grid->addWidget(title, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    QLabel* label = Typography::label(value);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(label, row, 1);
+    return label;
 }
 
 void FirmwareView::buildCarried() {

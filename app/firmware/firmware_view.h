@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -36,6 +37,9 @@ public:
     QToolButton* assistantLink() const { return assistantLink_; }
 
 private:
+    /// Appends a labelled row to `grid`, its label in the form's label column, and returns the
+    /// value, which can be selected and copied.
+    QLabel* addRow(QGridLayout* grid, const QString& name, const QString& value = {});
     void buildCarried();
     void buildBoard();
     void buildBackups();
