@@ -87,7 +87,7 @@ public:
 
     /// The carried firmware; null when the build carries none or it failed its checks.
     const BundledFirmware* bundledFirmware() const { return bundled_.get(); }
-    /// Why there is no carried firmware; none when it loaded (or when there is no reader).
+    /// Why there is no carried firmware; none when it loaded.
     const std::optional<std::string>& bundledFirmwareError() const { return bundledError_; }
     /// The carried version as "major.minor.patch", "?" without one.
     std::string bundledVersionText() const;
