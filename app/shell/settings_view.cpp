@@ -2,6 +2,8 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_view.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
 #include "app/look/icon_library.h"
@@ -22,8 +24,9 @@
 
 namespace veltoria {
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), stack_(new QStackedWidget), list_(new SettingsList(model)) {
+SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model), files_(files), stack_(new QStackedWidget),
+      list_(new SettingsList(model)) {
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,8 +45,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     refreshBar();
 }
 
-QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
+QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
+    // The sound editor and the MIDI monitor arrive with their subsystems.
     switch (page) {
     case SettingsPage::mapping:
         return new PlaceholderPage(QStringLiteral("Sound & mapping"));
@@ -54,7 +57,9 @@ QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:
-        return new PlaceholderPage(QStringLiteral("Firmware"));
+        return new FirmwareView(model);
+    case SettingsPage::firmwareAssistant:
+        return new FirmwareAssistant(files);
     case SettingsPage::about:
         return new AboutView;
     }
@@ -134,7 +139,7 @@ void SettingsView::syncStack() {
         }
     }
     for (std::size_t i = keep; i < path.size(); ++i) {
-        QWidget* view = makePage(path[i], model_);
+        QWidget* view = makePage(path[i], model_, files_);
         view->installEventFilter(this); // to follow its title
         stack_->addWidget(view);
         pages_.push_back({path[i], view});
