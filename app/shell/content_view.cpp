@@ -1,5 +1,6 @@
 #include "app/shell/content_view.h"
 
+#include "app/firmware/drive_access_panel.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
@@ -41,6 +42,8 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
     }
     gate_ = new RefreshGate(this, [this] { refresh(); });
     gate_->follow(&model_, &AppModel::changed);
+    // The install asks for the board's drive from whichever tab is on screen.
+    answerDriveAccessRequests(model_.firmware(), files_, this);
     refresh();
 }
 
@@ -55,7 +58,7 @@ void ContentView::buildTabs() {
     tabs_->setIconSize(QSize(18, 18));
     home_ = new HomeView(model_);
     presets_ = new PresetsView(model_, files_);
-    settings_ = new SettingsView(model_);
+    settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;
         QWidget* content;

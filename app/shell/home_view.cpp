@@ -1,6 +1,7 @@
 #include "app/shell/home_view.h"
 
 #include "app/device/connection_card.h"
+#include "app/firmware/firmware_card.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
@@ -32,8 +33,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     items->addWidget(header());
     card_ = new ConnectionCard(model);
     items->addWidget(card_);
-    // The firmware card stands here, below the connection card, once the firmware subsystem
-    // provides it; it draws nothing when it has nothing to report.
+    // Below the connection card; it takes no room while it has nothing to report.
+    firmwareCard_ = new FirmwareCard(model, false);
+    items->addWidget(firmwareCard_);
     // What the instrument plays now, shown while the session is ready.
     nowPlaying_ = new NowPlayingCard(model);
     items->addWidget(nowPlaying_);

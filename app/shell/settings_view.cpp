@@ -2,6 +2,8 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_view.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
@@ -18,8 +20,9 @@
 
 namespace veltoria {
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), stack_(new QStackedWidget), list_(new SettingsList(model)) {
+SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model), files_(files), stack_(new QStackedWidget),
+      list_(new SettingsList(model)) {
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,8 +41,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     refreshBar();
 }
 
-QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    // The MIDI monitor and the firmware page arrive with their subsystems.
+QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
+    // The MIDI monitor arrives with its subsystem.
     switch (page) {
     case SettingsPage::mapping:
         return new MappingView(model);
@@ -50,7 +53,9 @@ QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:
-        return new PlaceholderPage(QStringLiteral("Firmware"));
+        return new FirmwareView(model);
+    case SettingsPage::firmwareAssistant:
+        return new FirmwareAssistant(files);
     case SettingsPage::about:
         return new AboutView;
     }
@@ -109,7 +114,7 @@ void SettingsView::syncStack() {
         }
     }
     for (std::size_t i = keep; i < path.size(); ++i) {
-        QWidget* view = makePage(path[i], model_);
+        QWidget* view = makePage(path[i], model_, files_);
         view->installEventFilter(this); // to follow its title
         stack_->addWidget(view);
         pages_.push_back({path[i], view});

@@ -1,9 +1,10 @@
 #include "app/shell/splash_view.h"
-#include "tests/app/support/settings_view_rig.h"
-#include "tests/app/support/window_tour.h"
+#include "tests/app/support/screenshot_tour.h"
 
 #include <QAbstractAnimation>
 #include <QTest>
+
+#include <memory>
 
 namespace veltoria {
 
@@ -13,7 +14,7 @@ using test::Tour;
 
 namespace {
 
-// Each new screen of the window's own adds its stop here; the features have tours of their own.
+// Each new screen of the application adds its stop here.
 const Stop stops[] = {
     {"splash",
      [](Tour& t) {
@@ -70,7 +71,7 @@ class ScreenshotTourTest : public QObject {
 
 private slots:
     /// Renders every stop; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
-    void everyStateRenders() { test::renderStops(stops); }
+    void everyStateRenders() { test::renderTour(stops); }
 };
 
 } // namespace veltoria

@@ -1,6 +1,6 @@
 #include "app/sound/mapping_view.h"
 #include "app/sound/presets_view.h"
-#include "tests/app/support/window_tour.h"
+#include "tests/app/support/screenshot_tour.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -160,7 +160,7 @@ class SoundTourTest : public QObject {
 
 private slots:
     /// Renders every stop; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
-    void everyStateRenders() { test::renderStops(stops); }
+    void everyStateRenders() { test::renderTour(stops); }
 };
 
 } // namespace veltoria

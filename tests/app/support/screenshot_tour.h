@@ -3,6 +3,7 @@
 #include "app/shell/content_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/screenshots.h"
+#include "tests/app/support/settings_view_rig.h"
 #include "tests/app/support/view_support.h"
 #include "tests/support/temporary_folder.h"
 
@@ -86,8 +87,9 @@ struct Stop {
 };
 
 /// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each. Call from a test slot.
-inline void renderStops(std::span<const Stop> stops) {
+/// folder, saves one PNG each, named after the stop's number and name. Reports through Qt Test:
+/// the calling test stops at the first failure.
+inline void renderTour(std::span<const Stop> stops) {
     const Screenshots screenshots;
     QVERIFY(screenshots.prepare());
     int number = 0;
@@ -105,6 +107,7 @@ inline void renderStops(std::span<const Stop> stops) {
             QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
             QCoreApplication::processEvents();
         }
+
         const QPixmap shot = picture(tour);
         QVERIFY2(!shot.isNull(), stop.name);
         QCOMPARE(shot.deviceIndependentSize().toSize(), ContentView::defaultSize);
