@@ -106,7 +106,6 @@ void MappingView::buildPlaySection() {
 void MappingView::buildTiltStrikeRows(Card* card) {
     const Condition tiltStrike = inMode(SensorMode::tiltStrike);
     zoneStrip_ = new ZoneStrip;
-    zoneStrip_->setContentsMargins(0, 4, 0, 4);
     add(card, zoneStrip_, tiltStrike);
     add(card,
         new ParamStepper(model_, P::tiltSpanDeg, QStringLiteral("Roll to reach each end"), 5,

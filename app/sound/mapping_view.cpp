@@ -82,15 +82,6 @@ QWidget* MappingView::addRow(Card* card, QWidget* widget, Condition shown) {
     return widget;
 }
 
-ParamControl* MappingView::control(const QString& label) const {
-    for (ParamControl* control : controls_) {
-        if (control->label() == label && control->isVisibleTo(this)) {
-            return control;
-        }
-    }
-    return nullptr;
-}
-
 // ---- Header --------------------------------------------------------------------------------
 
 void MappingView::buildHeader() {

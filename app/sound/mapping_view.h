@@ -67,8 +67,6 @@ public:
     QPushButton* jsonButton() const { return json_; }
     /// Every control of the form (a parameter may have several, in different rows).
     const std::vector<ParamControl*>& controls() const { return controls_; }
-    /// The control on screen (shown within the form) whose label is `label`; null when none is.
-    ParamControl* control(const QString& label) const;
     /// The raw rows of the "Every parameter" list, in parameter order.
     const std::vector<ParamControl*>& rawRows() const { return rawRows_; }
 

@@ -30,7 +30,6 @@ class Stepper : public QWidget {
 public:
     Stepper(int low, int high, int step, QWidget* parent = nullptr);
 
-    int value() const { return value_; }
     /// Shows `value` without emitting anything.
     void setValue(int value);
     QToolButton* decreaseButton() const { return down_; }

@@ -45,7 +45,6 @@ public:
 
     QToolButton* editButton() const { return edit_; }
     QLabel* badgeLabel() const;
-    QLabel* noteLabel() const { return note_; }
     QLabel* checkmark() const { return check_; }
     /// The summary as drawn, cut at the fourth line.
     QString shownSummary() const;

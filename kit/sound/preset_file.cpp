@@ -3,6 +3,7 @@
 #include "kit/sound/store_file.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace veltoria::PresetFile {
 

@@ -334,6 +334,14 @@ private slots:
         expected.insert(before.indexOf("Tilt forward / back for octave up / down") + 1,
                         "Tilt for an octave change");
         QCOMPARE(shownControls(view), expected);
+
+        // The mode's segments write the draft; the tilt-plus-strike rows give way at once.
+        auto* mode = controlLabelled<ParamSegments>(view, "Mode");
+        mode->segments()[2]->click();
+        QCOMPARE(s.sound().draft()[VeltoParam::mode], 2);
+        test::settle();
+        QVERIFY(!shownControls(view).contains("Zone edge stickiness"));
+        QVERIFY(mode->segments()[2]->isChecked() && !mode->segments()[3]->isChecked());
     }
 
     void theStrikeNotesFollowTheDirectionsAndTheFirmware_data() {
