@@ -23,6 +23,9 @@ public:
     std::vector<MidiEndpointRecord> destinations() override { return {}; }
     bool connect(MidiInputPort, std::optional<std::int32_t>) override { return true; }
     bool sendSysEx(std::int32_t, std::span<const std::uint8_t>) override { return true; }
+    Result<std::unique_ptr<MidiVirtualSource>> createVirtualSource(const std::string&) override {
+        return Failure{"No virtual sources here"};
+    }
 
     void receive(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
         handlers_.receive(port, hostTime, words);

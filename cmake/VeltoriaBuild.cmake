@@ -54,3 +54,5 @@ function(veltoria_qtest prefix)
             "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;ASAN_OPTIONS=detect_leaks=0")
     endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VeltoriaFirmware.cmake)

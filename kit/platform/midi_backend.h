@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kit/base/result.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +40,25 @@ struct MidiEndpointRecord {
     bool offline = false;
 
     bool operator==(const MidiEndpointRecord&) const = default;
+};
+
+/// Whether a Universal MIDI Packet word is a MIDI 1.0 channel voice message: message type 2
+/// with a status from 0x80 to 0xEF. Pure; any thread.
+bool isChannelVoiceWord(std::uint32_t word);
+
+/// A MIDI source of the application's own that other programs on the computer see and
+/// subscribe to; it only sends. Releasing it removes it from the system's MIDI setup.
+class MidiVirtualSource {
+public:
+    virtual ~MidiVirtualSource() = default;
+
+    /// The source's unique id among the system's endpoints. Any thread.
+    virtual std::int32_t uniqueID() const = 0;
+
+    /// Delivers one Universal MIDI Packet word of a MIDI 1.0 channel voice message (message
+    /// type 2) to every program listening now. False, with nothing sent, for any other word or
+    /// when the system refuses it. Takes no lock of the caller's; any thread.
+    virtual bool send(std::uint32_t word) = 0;
 };
 
 /// The platform's MIDI service: one client with a monitor input, a configuration input and an
@@ -82,6 +104,13 @@ public:
     /// when the client is not open, the id names no destination or the send is refused.
     /// Main thread.
     virtual bool sendSysEx(std::int32_t destination, std::span<const std::uint8_t> bytes) = 0;
+
+    /// Creates a virtual source named `name` on a client of its own named "<name> Client",
+    /// whether or not `open` was called. The source is left out of `sources()` and must be
+    /// released before the backend. On failure nothing stays created and the text names the
+    /// failed call. Main thread.
+    virtual Result<std::unique_ptr<MidiVirtualSource>>
+    createVirtualSource(const std::string& name) = 0;
 };
 
 } // namespace veltoria

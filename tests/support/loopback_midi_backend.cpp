@@ -25,6 +25,22 @@ const LoopbackPort* find(const std::map<int, LoopbackDevice>& devices, std::int3
 
 } // namespace
 
+/// A virtual source that records what it plays in its backend.
+class LoopbackMidiBackend::VirtualSource final : public MidiVirtualSource {
+public:
+    VirtualSource(LoopbackMidiBackend& backend, std::int32_t id) : backend_(backend), id_(id) {}
+    ~VirtualSource() override { backend_.removeVirtualSource(id_); }
+    VirtualSource(const VirtualSource&) = delete;
+    VirtualSource& operator=(const VirtualSource&) = delete;
+
+    std::int32_t uniqueID() const override { return id_; }
+    bool send(std::uint32_t word) override { return backend_.play(id_, word); }
+
+private:
+    LoopbackMidiBackend& backend_;
+    const std::int32_t id_;
+};
+
 LoopbackDevice LoopbackDevice::twoPort(std::string name, std::int32_t firstID,
                                        std::optional<std::string> driverOwner) {
     LoopbackDevice device;
@@ -128,6 +144,53 @@ bool LoopbackMidiBackend::sendSysEx(std::int32_t destination, std::span<const st
         responder(bytes);
     }
     return true;
+}
+
+Result<std::unique_ptr<MidiVirtualSource>>
+LoopbackMidiBackend::createVirtualSource(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (virtualSourceFailure_) {
+        return Failure{virtualSourceFailure_->description()};
+    }
+    const std::int32_t id = nextVirtualSource_++;
+    virtualSources_.push_back({id, name, name + " Client"});
+    return std::unique_ptr<MidiVirtualSource>(std::make_unique<VirtualSource>(*this, id));
+}
+
+bool LoopbackMidiBackend::play(std::int32_t source, std::uint32_t word) {
+    std::lock_guard lock(mutex_);
+    if (failSends_ || !isChannelVoiceWord(word)) {
+        return false;
+    }
+    played_.push_back({source, word});
+    return true;
+}
+
+void LoopbackMidiBackend::removeVirtualSource(std::int32_t source) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(virtualSources_, [source](const VirtualSourceRecord& record) {
+        return record.uniqueID == source;
+    });
+}
+
+void LoopbackMidiBackend::failVirtualSources(std::optional<MidiFailure> failure) {
+    std::lock_guard lock(mutex_);
+    virtualSourceFailure_ = std::move(failure);
+}
+
+std::vector<LoopbackMidiBackend::VirtualSourceRecord> LoopbackMidiBackend::virtualSources() const {
+    std::lock_guard lock(mutex_);
+    return virtualSources_;
+}
+
+std::vector<LoopbackMidiBackend::Played> LoopbackMidiBackend::played() const {
+    std::lock_guard lock(mutex_);
+    return played_;
+}
+
+void LoopbackMidiBackend::clearPlayed() {
+    std::lock_guard lock(mutex_);
+    played_.clear();
 }
 
 void LoopbackMidiBackend::failOpen(std::optional<MidiFailure> failure) {

@@ -59,6 +59,19 @@ public:
         std::vector<std::uint8_t> bytes;
         bool operator==(const Sent&) const = default;
     };
+    /// One packet word a virtual source played.
+    struct Played {
+        std::int32_t source = 0;
+        std::uint32_t word = 0;
+        bool operator==(const Played&) const = default;
+    };
+    /// A virtual source that exists now.
+    struct VirtualSourceRecord {
+        std::int32_t uniqueID = 0;
+        std::string name;
+        std::string clientName;
+        bool operator==(const VirtualSourceRecord&) const = default;
+    };
     /// Answers a send to one destination, typically by injecting a reply into a source.
     using Responder = std::function<void(std::span<const std::uint8_t> bytes)>;
 
@@ -71,6 +84,10 @@ public:
     std::vector<MidiEndpointRecord> destinations() override;
     bool connect(MidiInputPort port, std::optional<std::int32_t> source) override;
     bool sendSysEx(std::int32_t destination, std::span<const std::uint8_t> bytes) override;
+    /// Virtual sources get ids from 0x7000 upwards, never reused, and are not listed among
+    /// `sources()`. Each must be released before the backend.
+    Result<std::unique_ptr<MidiVirtualSource>>
+    createVirtualSource(const std::string& name) override;
 
     // Client
     /// Makes the next `open` calls fail with `failure` (none: succeed again).
@@ -104,14 +121,28 @@ public:
     /// Every accepted send in order.
     std::vector<Sent> sent() const;
     void clearSent();
-    /// Makes every send fail (returning false and recording nothing) until reset.
+    /// Makes every send, System Exclusive or on a virtual source, fail (returning false and
+    /// recording nothing) until reset.
     void failSends(bool fail);
+
+    // Virtual sources
+    /// Makes the next `createVirtualSource` calls fail with `failure` (none: succeed again).
+    void failVirtualSources(std::optional<MidiFailure> failure);
+    /// The virtual sources that exist now, in the order they were created.
+    std::vector<VirtualSourceRecord> virtualSources() const;
+    /// Every word the virtual sources accepted, in order, from any thread.
+    std::vector<Played> played() const;
+    void clearPlayed();
     /// Installs (or with an empty function removes) the responder of one destination. It runs
     /// after the send is recorded, on the sending thread, unless the destination is offline.
     void setResponder(std::int32_t destination, Responder responder);
 
 private:
+    class VirtualSource;
+
     std::vector<MidiEndpointRecord> list(bool sources) const;
+    bool play(std::int32_t source, std::uint32_t word);
+    void removeVirtualSource(std::int32_t source);
     const LoopbackPort* findSource(std::int32_t uniqueID) const;
     const LoopbackPort* findDestination(std::int32_t uniqueID) const;
     void disconnectMissingSources();
@@ -130,6 +161,10 @@ private:
     std::vector<Sent> sent_;
     bool failSends_ = false;
     std::map<std::int32_t, Responder> responders_;
+    std::optional<MidiFailure> virtualSourceFailure_;
+    std::vector<VirtualSourceRecord> virtualSources_;
+    std::int32_t nextVirtualSource_ = 0x7000;
+    std::vector<Played> played_;
 
     // Held while a handler runs, so that deliveries never overlap and close() waits for the one
     // in progress. Recursive because a handler may send, and a responder inject, in turn.

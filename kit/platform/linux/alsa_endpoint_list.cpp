@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -22,8 +23,9 @@ bool qualifies(const AlsaPortRecord& port, MidiEndpointKind kind) {
     return (port.capability & wanted) == wanted;
 }
 
-bool isOwnOrSystem(const AlsaPortRecord& port, AlsaOwnClients own) {
-    return port.client == SND_SEQ_CLIENT_SYSTEM || port.client == own.client ||
+bool isOwnOrSystem(const AlsaPortRecord& port, const AlsaOwnClients& own) {
+    return port.client == SND_SEQ_CLIENT_SYSTEM ||
+           std::find(own.clients.begin(), own.clients.end(), port.client) != own.clients.end() ||
            (own.pid > 0 && port.pid == own.pid);
 }
 
@@ -60,7 +62,8 @@ std::optional<std::string> readProcessName(int pid) {
 }
 
 std::vector<MidiEndpointRecord> alsaEndpointRecords(std::span<const AlsaPortRecord> ports,
-                                                    MidiEndpointKind kind, AlsaOwnClients own,
+                                                    MidiEndpointKind kind,
+                                                    const AlsaOwnClients& own,
                                                     const ProcessNameLookup& processName) {
     std::vector<MidiEndpointRecord> records;
     std::map<int, int> countPerClient;

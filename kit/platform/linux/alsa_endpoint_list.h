@@ -46,8 +46,10 @@ std::optional<std::string> readProcessName(int pid);
 
 /// Which of our own things the endpoint lists leave out.
 struct AlsaOwnClients {
-    int pid = -1;    // every client of this process
-    int client = -1; // our own client, also when the kernel does not report its pid
+    int pid = -1; // every client of this process
+    // Our own clients (the MIDI client's and the virtual sources'), also when the kernel does
+    // not report their pid.
+    std::vector<int> clients;
 };
 
 /// The sources (ports that can be read and subscribed to) or destinations (written and
@@ -55,7 +57,8 @@ struct AlsaOwnClients {
 /// System client 0 are left out. The device is the client; the port index counts the client's
 /// qualifying ports in order; the driver owner of a user-space client is its process name.
 std::vector<MidiEndpointRecord> alsaEndpointRecords(std::span<const AlsaPortRecord> ports,
-                                                    MidiEndpointKind kind, AlsaOwnClients own,
+                                                    MidiEndpointKind kind,
+                                                    const AlsaOwnClients& own,
                                                     const ProcessNameLookup& processName);
 
 } // namespace veltoria

@@ -389,8 +389,9 @@ std::vector<MidiEndpointRecord> AlsaMidiBackend::endpoints(MidiEndpointKind kind
         return {};
     }
     const std::vector<AlsaPortRecord> ports = client_->ports();
-    return alsaEndpointRecords(ports, kind, {static_cast<int>(::getpid()), client_->clientID()},
-                               options_.processName);
+    AlsaOwnClients own{static_cast<int>(::getpid()), virtualSources_->list()};
+    own.clients.push_back(client_->clientID());
+    return alsaEndpointRecords(ports, kind, own, options_.processName);
 }
 
 std::vector<MidiEndpointRecord> AlsaMidiBackend::sources() {
@@ -411,6 +412,11 @@ bool AlsaMidiBackend::connect(MidiInputPort port, std::optional<std::int32_t> so
 bool AlsaMidiBackend::sendSysEx(std::int32_t destination, std::span<const std::uint8_t> bytes) {
     const std::optional<AlsaAddress> address = alsaAddress(destination);
     return client_ && address && !bytes.empty() && client_->sendSysEx(*address, bytes);
+}
+
+Result<std::unique_ptr<MidiVirtualSource>>
+AlsaMidiBackend::createVirtualSource(const std::string& name) {
+    return createAlsaVirtualSource(options_.sequencer, name, virtualSources_);
 }
 
 } // namespace veltoria

@@ -2,6 +2,7 @@
 
 #include "kit/platform/clock.h"
 #include "kit/platform/linux/alsa_endpoint_list.h"
+#include "kit/platform/linux/alsa_virtual_source.h"
 #include "kit/platform/midi_backend.h"
 
 #include <memory>
@@ -18,8 +19,8 @@ struct AlsaMidiOptions {
 };
 
 /// The MIDI backend on the ALSA sequencer: one sequencer client with the three ports, a reader
-/// thread that turns received events into Universal MIDI Packets, and System:Announce for
-/// setup changes.
+/// thread that turns received events into Universal MIDI Packets, System:Announce for setup
+/// changes, and virtual sources as read-only ports on clients of their own.
 class AlsaMidiBackend final : public MidiBackend {
 public:
     /// `clock` stamps received events when they are read; it must outlive the backend.
@@ -36,6 +37,8 @@ public:
     std::vector<MidiEndpointRecord> destinations() override;
     bool connect(MidiInputPort port, std::optional<std::int32_t> source) override;
     bool sendSysEx(std::int32_t destination, std::span<const std::uint8_t> bytes) override;
+    Result<std::unique_ptr<MidiVirtualSource>>
+    createVirtualSource(const std::string& name) override;
 
 private:
     class Client;
@@ -45,6 +48,7 @@ private:
     const Clock& clock_;
     AlsaMidiOptions options_;
     std::unique_ptr<Client> client_;
+    std::shared_ptr<AlsaClientSet> virtualSources_ = std::make_shared<AlsaClientSet>();
 };
 
 } // namespace veltoria

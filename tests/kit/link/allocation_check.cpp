@@ -1,82 +1,26 @@
 // Checks that the paths taken for every received packet allocate nothing once warmed up. The
-// global operator new is replaced here to count allocations, which is why this file builds into
-// an executable of its own.
+// allocation counter replaces the global operator new, which is why this file builds into an
+// executable of its own.
 
 #include "kit/link/event_buffer.h"
 #include "kit/link/midi_client.h"
 #include "kit/link/telemetry_buffer.h"
 #include "kit/link/ump.h"
 #include "tests/kit/link/telemetry_bytes.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/virtual_time.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <span>
 #include <vector>
 
-namespace {
-
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* allocate(std::size_t size) noexcept {
-    if (counting) {
-        ++allocations;
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// Counts the allocations the calling thread makes while it runs `work`.
-template <class Work> long allocationsDuring(Work&& work) {
-    allocations = 0;
-    counting = true;
-    work();
-    counting = false;
-    return allocations;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
 namespace veltoria {
 namespace {
+
+using test::allocationsDuring;
 
 TEST(Allocation, DecodingSensorFramesAllocatesNothing) {
     // A 54-byte device message, as the sensor stream sends a hundred times a second.

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(AlsaEndpointList, SourcesLeaveOutOurOwnClientsAndTheSystemClient) {
-    expectRecords(alsaEndpointRecords(ports, MidiEndpointKind::source, {ownPid, 128}, lookup),
+    expectRecords(alsaEndpointRecords(ports, MidiEndpointKind::source, {ownPid, {128}}, lookup),
                   {{0x0E00, "Midi Through Port-0", "Midi Through", {}, 0},
                    {0x1400, "Veltoria MIDI 1", "Veltoria", {}, 0},
                    {0x1401, "Veltoria MIDI 2", "Veltoria", {}, 1},
@@ -80,25 +80,32 @@ TEST_F(AlsaEndpointList, SourcesLeaveOutOurOwnClientsAndTheSystemClient) {
 }
 
 TEST_F(AlsaEndpointList, DestinationsCountOnlyWritableSubscribablePorts) {
-    expectRecords(alsaEndpointRecords(ports, MidiEndpointKind::destination, {ownPid, 128}, lookup),
-                  {{0x0E00, "Midi Through Port-0", "Midi Through", {}, 0},
-                   {0x1400, "Veltoria MIDI 1", "Veltoria", {}, 0},
-                   {0x1401, "Veltoria MIDI 2", "Veltoria", {}, 1},
-                   {0x8200, "Veltoria BLE MIDI", "Veltoria BLE", "bluetoothd", 0},
-                   {0x8300, "Synth In", "Synth", "fluidsynth", 0},
-                   {0x8303, {}, "Synth", "fluidsynth", 1}});
+    expectRecords(
+        alsaEndpointRecords(ports, MidiEndpointKind::destination, {ownPid, {128}}, lookup),
+        {{0x0E00, "Midi Through Port-0", "Midi Through", {}, 0},
+         {0x1400, "Veltoria MIDI 1", "Veltoria", {}, 0},
+         {0x1401, "Veltoria MIDI 2", "Veltoria", {}, 1},
+         {0x8200, "Veltoria BLE MIDI", "Veltoria BLE", "bluetoothd", 0},
+         {0x8300, "Synth In", "Synth", "fluidsynth", 0},
+         {0x8303, {}, "Synth", "fluidsynth", 1}});
 }
 
-TEST_F(AlsaEndpointList, OurOwnClientIsLeftOutEvenWhenItsPidIsUnknown) {
+TEST_F(AlsaEndpointList, OurOwnClientsAreLeftOutEvenWhenTheirPidIsUnknown) {
     const AlsaPortRecord unknownPid[] = {
         {128, "Veltoria", true, -1, 0, "Veltoria Monitor", in},
         {129, "Other", true, -1, 0, "Other In", in},
+        {130, "Veltoria Instrument Client", true, -1, 0, "Veltoria Instrument", out},
+        {131, "Other Source", true, -1, 0, "Other Out", out},
     };
-    const auto records =
-        alsaEndpointRecords(unknownPid, MidiEndpointKind::destination, {ownPid, 128}, lookup);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].uniqueID, 0x8100);
-    EXPECT_EQ(records[0].driverOwner, std::nullopt);
+    const AlsaOwnClients own{ownPid, {128, 130}};
+    const auto destinations =
+        alsaEndpointRecords(unknownPid, MidiEndpointKind::destination, own, lookup);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_EQ(destinations[0].uniqueID, 0x8100);
+    EXPECT_EQ(destinations[0].driverOwner, std::nullopt);
+    const auto sources = alsaEndpointRecords(unknownPid, MidiEndpointKind::source, own, lookup);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0].uniqueID, 0x8300);
     EXPECT_TRUE(lookups.empty());
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "kit/base/expected.h"
+#include "kit/firmware/uf2.h"
+#include "kit/link/firmware_version.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace veltoria {
+
+/// The instrument firmware the application carries: its manifest, version, UF2 image and the
+/// image's summary. Immutable once loaded.
+class BundledFirmware {
+public:
+    /// The resource folder that holds the manifest and the image.
+    static constexpr const char* directory = "Firmware";
+    static constexpr const char* manifestName = "firmware.json";
+
+    /// What "firmware.json" says about the image.
+    struct Manifest {
+        std::string version;
+        std::string file;   ///< the image's file name inside the firmware folder
+        std::string sha256; ///< hexadecimal digits, either case
+        std::string board;  ///< shown to the user, not checked
+
+        /// The manifest in JSON bytes; nothing when they are not an object with the four
+        /// string keys (other keys are ignored).
+        static std::optional<Manifest> decode(std::span<const std::uint8_t> json);
+        /// The manifest as a JSON object with exactly the four keys.
+        std::string encode() const;
+
+        bool operator==(const Manifest&) const = default;
+    };
+
+    /// Why the carried firmware can't be used, with the text the user sees.
+    class Failure {
+    public:
+        enum class Case { version, image, missing, manifest, checksum };
+
+        static Failure version(std::string text) { return {Case::version, std::move(text)}; }
+        static Failure image(std::string message) { return {Case::image, std::move(message)}; }
+        static Failure missing() { return {Case::missing}; }
+        static Failure manifest() { return {Case::manifest}; }
+        static Failure checksum() { return {Case::checksum}; }
+
+        Case kind() const { return case_; }
+        std::string errorDescription() const;
+
+        bool operator==(const Failure&) const = default;
+
+    private:
+        Failure(Case kind, std::string text = {}) : case_(kind), text_(std::move(text)) {}
+        Case case_;
+        std::string text_;
+    };
+
+    /// Reads one file of the firmware folder by its name; nothing when it is absent or
+    /// unreadable.
+    using FileReader =
+        std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+
+    /// Loads the carried firmware through `read`, which the application points at its resources.
+    /// Fails with `missing` when the manifest or the image can't be read, `manifest` when the
+    /// manifest does not decode or names a file outside the folder (then the image is not read),
+    /// and else as `make` does. Main thread at start-up, or any thread.
+    static Expected<BundledFirmware, Failure> load(const FileReader& read);
+
+    /// The firmware from the manifest's JSON bytes and the image: the version must parse, the
+    /// image pass the UF2 rules and match the manifest's digest. Pure; any thread.
+    static Expected<BundledFirmware, Failure> make(std::span<const std::uint8_t> manifest,
+                                                   std::vector<std::uint8_t> image);
+
+    const Manifest& manifest() const { return manifest_; }
+    const FirmwareVersion& version() const { return version_; }
+    const std::vector<std::uint8_t>& image() const { return image_; }
+    const UF2::Summary& summary() const { return summary_; }
+
+    bool operator==(const BundledFirmware&) const = default;
+
+private:
+    BundledFirmware(Manifest manifest, FirmwareVersion version, std::vector<std::uint8_t> image,
+                    UF2::Summary summary);
+
+    Manifest manifest_;
+    FirmwareVersion version_;
+    std::vector<std::uint8_t> image_;
+    UF2::Summary summary_;
+};
+
+} // namespace veltoria

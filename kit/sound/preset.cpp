@@ -1,0 +1,236 @@
+#include "kit/sound/preset.h"
+
+#include "kit/base/format.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace veltoria {
+
+namespace {
+
+using json = nlohmann::json;
+using PresetError = Preset::PresetError;
+
+Failure failure(const PresetError& error) {
+    return Failure{error.description()};
+}
+
+std::string inQuotes(std::string_view key) {
+    std::string text = "\"";
+    text += key;
+    text += '"';
+    return text;
+}
+
+// An integer the way the form takes it: a JSON integer within signed 64 bits. true is not 1 and
+// 3.7 is not 3; the library would quietly convert both. `what` names the value in the texts.
+Result<long long> readInteger(const json& value, const std::string& what) {
+    if (value.is_number_unsigned()) { // how the library keeps every non-negative integer
+        const auto unsignedValue = value.get<unsigned long long>();
+        if (unsignedValue >
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+            return Failure{what + " is too large."};
+        }
+        return static_cast<long long>(unsignedValue);
+    }
+    if (value.is_number_integer()) {
+        return value.get<long long>();
+    }
+    return Failure{what + " must be an integer."};
+}
+
+// A required member of the preset object, or the text saying it is missing.
+Result<const json*> member(const json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return Failure{inQuotes(key) + " is missing."};
+    }
+    return &*found;
+}
+
+Result<std::string> readName(const json& object) {
+    const Result<const json*> name = member(object, "name");
+    if (!name) {
+        return Failure{name.error()};
+    }
+    if (!(*name)->is_string()) {
+        return Failure{"\"name\" must be a text."};
+    }
+    return (*name)->get<std::string>();
+}
+
+// The "values" member as key and value pairs: the whole object is read before any key is looked
+// up, so a value of the wrong type is reported before an unknown key.
+Result<std::vector<std::pair<std::string, long long>>> readValues(const json& object) {
+    const Result<const json*> values = member(object, "values");
+    if (!values) {
+        return Failure{values.error()};
+    }
+    if (!(*values)->is_object()) {
+        return Failure{"\"values\" must be an object of parameter values."};
+    }
+    std::vector<std::pair<std::string, long long>> pairs;
+    pairs.reserve((*values)->size());
+    for (const auto& [key, value] : (*values)->items()) {
+        const Result<long long> number = readInteger(value, "The value of " + inQuotes(key));
+        if (!number) {
+            return Failure{number.error()};
+        }
+        pairs.emplace_back(key, *number);
+    }
+    return pairs;
+}
+
+Result<DeviceConfig> configFrom(const std::vector<std::pair<std::string, long long>>& pairs) {
+    DeviceConfig config;
+    for (const auto& [key, value] : pairs) {
+        const std::optional<VeltoParam> param = VeltoParams::fromKey(key);
+        if (!param) {
+            return failure(PresetError::unknownParameter(key));
+        }
+        // Compared as 64-bit values so the text names the number exactly as it was written.
+        const ParamRange allowed = range(*param);
+        if (value < allowed.low || value > allowed.high) {
+            return failure(PresetError::outOfRange(key, value));
+        }
+        config.set(*param, static_cast<int>(value)); // rounds an odd strike_directions up
+    }
+    return config;
+}
+
+Uuid readID(const json& object) {
+    const auto found = object.find("id");
+    if (found != object.end() && found->is_string()) {
+        if (const std::optional<Uuid> id = Uuid::parse(found->get_ref<const std::string&>())) {
+            return *id;
+        }
+    }
+    return Uuid::random();
+}
+
+// Where a parse error stands, counted as the editor shows it: lines and columns from 1.
+std::string positionOf(std::string_view bytes, std::size_t byte) {
+    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, bytes.size());
+    const std::string_view before = bytes.substr(0, end);
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column = end - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return "line " + formatInteger(line) + ", column " +
+           formatInteger(static_cast<long long>(column));
+}
+
+} // namespace
+
+PresetError PresetError::unsupportedVersion(long long version) {
+    return {Kind::unsupportedVersion, {}, version};
+}
+
+PresetError PresetError::outOfRange(std::string key, long long value) {
+    return {Kind::outOfRange, std::move(key), value};
+}
+
+PresetError PresetError::unknownParameter(std::string key) {
+    return {Kind::unknownParameter, std::move(key), 0};
+}
+
+PresetError PresetError::notAPreset() {
+    return {Kind::notAPreset, {}, 0};
+}
+
+std::string PresetError::description() const {
+    switch (kind) {
+    case Kind::unsupportedVersion:
+        return "Unsupported preset version " + formatInteger(value) + ".";
+    case Kind::outOfRange:
+        return "Value " + formatInteger(value) + " for " + key + " is out of range.";
+    case Kind::unknownParameter:
+        return "Unknown parameter " + key + ".";
+    case Kind::notAPreset:
+        break;
+    }
+    return "Not a Veltoria preset file.";
+}
+
+json Preset::toJson() const {
+    json values = json::object();
+    for (VeltoParam p : VeltoParams::allCases) {
+        values[std::string(key(p))] = config[p];
+    }
+    return json{
+        {"format", format},      {"version", formatVersion},
+        {"protocol_version", 1}, {"id", id.text()},
+        {"name", name},          {"values", std::move(values)},
+    };
+}
+
+Result<Preset> Preset::fromJson(const json& object) {
+    if (!object.is_object()) {
+        return failure(PresetError::notAPreset());
+    }
+    const auto formatMember = object.find("format");
+    if (formatMember == object.end() || !formatMember->is_string() ||
+        formatMember->get_ref<const std::string&>() != format) {
+        return failure(PresetError::notAPreset());
+    }
+    const Result<const json*> versionMember = member(object, "version");
+    if (!versionMember) {
+        return Failure{versionMember.error()};
+    }
+    const Result<long long> version = readInteger(**versionMember, "\"version\"");
+    if (!version) {
+        return Failure{version.error()};
+    }
+    if (*version != formatVersion) {
+        return failure(PresetError::unsupportedVersion(*version));
+    }
+    Uuid id = readID(object);
+    Result<std::string> presetName = readName(object);
+    if (!presetName) {
+        return Failure{presetName.error()};
+    }
+    const auto values = readValues(object);
+    if (!values) {
+        return Failure{values.error()};
+    }
+    Result<DeviceConfig> config = configFrom(*values);
+    if (!config) {
+        return Failure{config.error()};
+    }
+    return Preset{id, std::move(*presetName), *config};
+}
+
+Result<std::string> Preset::jsonData() const {
+    return presetFileText(toJson());
+}
+
+Result<Preset> Preset::decode(std::string_view bytes) {
+    Result<json> parsed = parsePresetFileText(bytes);
+    if (!parsed) {
+        return Failure{parsed.error()};
+    }
+    return fromJson(*parsed);
+}
+
+Result<std::string> presetFileText(const json& value) {
+    try {
+        // Keys come out sorted because the library keeps objects in key order.
+        return value.dump(2) + "\n";
+    } catch (const json::exception&) {
+        return Failure{"A preset name is not valid UTF-8 text."};
+    }
+}
+
+Result<json> parsePresetFileText(std::string_view bytes) {
+    try {
+        return json::parse(bytes);
+    } catch (const json::parse_error& error) {
+        return Failure{"This is not valid JSON (" + positionOf(bytes, error.byte) + ")."};
+    } catch (const json::exception&) {
+        return Failure{"This is not valid JSON."};
+    }
+}
+
+} // namespace veltoria

@@ -1,0 +1,182 @@
+#include "kit/sound/store_file.h"
+
+#include "kit/base/file_io.h"
+#include "kit/base/format.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace veltoria::StoreFile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Set-aside names tried before giving up: far more than anyone keeps.
+constexpr int maxSetAsideNames = 1000;
+
+std::string inQuotes(const fs::path& path) {
+    std::string text = "\"";
+    text += path.string();
+    text += '"';
+    return text;
+}
+
+Failure writeFailure(const fs::path& target, int error) {
+    return Failure{"Could not write " + inQuotes(target) + ": " + systemErrorText(error) + "."};
+}
+
+// Closes the descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now, so that a failing close is seen; errno holds the reason on false.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Makes a rename inside `folder` survive a power cut. Best effort: the rename itself already
+// happened, so a failure here is not one of the write.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+fs::path setAsideName(const fs::path& path, int attempt) {
+    std::string name = path.stem().string() + ".unreadable";
+    if (attempt > 1) {
+        name += '-';
+        name += formatInteger(attempt);
+    }
+    return folderOf(path) / (name + path.extension().string());
+}
+
+} // namespace
+
+std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size_t maxBytes) {
+    // Non-blocking, so that a pipe in the file's place cannot hang the caller.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::error_code ignored;
+            if (!fs::exists(fs::symlink_status(path, ignored))) {
+                return std::nullopt;
+            }
+        }
+        return Result<std::string>(
+            Failure{"It could not be opened: " + systemErrorText(errno) + "."});
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return Result<std::string>(Failure{"It is not a regular file."});
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        return Result<std::string>(Failure{
+            "It is larger than " + formatInteger(static_cast<long long>(maxBytes)) + " bytes."});
+    }
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Result<std::string>(
+                Failure{"It could not be read: " + systemErrorText(errno) + "."});
+        }
+        if (got == 0) {
+            break; // shrank while being read: keep what is there
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return Result<std::string>(std::move(bytes));
+}
+
+Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes) {
+    const fs::path folder = folderOf(target);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return Failure{"Could not create the folder " + inQuotes(folder) + ": " + error.message() +
+                       "."};
+    }
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (folder / hidden).string();
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        return writeFailure(target, errno);
+    }
+    Replacement replacement(target, temporary); // removes the file on every failure below
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
+        return writeFailure(target, errno);
+    }
+    return replacement;
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)) {
+    other.temporary_.clear();
+}
+
+Replacement::~Replacement() {
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+Result<void> Replacement::commit() {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        return writeFailure(target_, errno); // the destructor removes the temporary file
+    }
+    temporary_.clear();
+    syncFolder(folderOf(target_));
+    return {};
+}
+
+Result<std::optional<fs::path>> setAside(const fs::path& path) {
+    for (int attempt = 1; attempt <= maxSetAsideNames; ++attempt) {
+        const fs::path candidate = setAsideName(path, attempt);
+        if (renameNoReplace(path, candidate)) {
+            return std::optional<fs::path>(candidate);
+        }
+        if (errno == ENOENT) {
+            return std::optional<fs::path>(); // removed meanwhile: nothing left to keep
+        }
+        if (errno != EEXIST) {
+            return Failure{"Could not move " + inQuotes(path) +
+                           " aside: " + systemErrorText(errno) + "."};
+        }
+    }
+    return Failure{"Could not move " + inQuotes(path) + " aside: every name for it is taken."};
+}
+
+} // namespace veltoria::StoreFile

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kit/base/result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltoria {
+
+/// Reading and atomically replacing one small file that the application owns, so that a reader
+/// always finds either the old file or the complete new one. Main thread; no locks.
+namespace StoreFile {
+
+/// The whole content of `path`; nothing when no file is there at all; a text saying why when
+/// something is there that cannot be read, or that is larger than `maxBytes`.
+std::optional<Result<std::string>> readIfPresent(const std::filesystem::path& path,
+                                                 std::size_t maxBytes);
+
+/// The new content of a file, written and flushed to a temporary file in the target's folder;
+/// `commit` moves it over the target. Dropped without a commit, it removes the temporary file.
+class Replacement {
+public:
+    /// Creates the target's folder with any missing parents, then writes `bytes` to a new
+    /// temporary file beside the target and flushes it to the disk. Fails with a text naming
+    /// the folder or the file and the system's reason; no temporary file is left then.
+    static Result<Replacement> prepare(const std::filesystem::path& target, std::string_view bytes);
+
+    Replacement(Replacement&& other) noexcept;
+    Replacement& operator=(Replacement&&) = delete;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement();
+
+    /// Renames the temporary file over the target in one step. On failure the target keeps its
+    /// previous content and the temporary file is removed.
+    Result<void> commit();
+
+private:
+    Replacement(std::filesystem::path target, std::filesystem::path temporary)
+        : target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_; // empty once committed or moved from
+};
+
+/// Moves the file at `path` to an unused name beside it ("presets.json" becomes
+/// "presets.unreadable.json", then "presets.unreadable-2.json" and so on), never replacing an
+/// existing file. Gives the new path, nothing when no file was there any more, or a text saying
+/// why it could not be moved.
+Result<std::optional<std::filesystem::path>> setAside(const std::filesystem::path& path);
+
+} // namespace StoreFile
+
+} // namespace veltoria

@@ -1,0 +1,49 @@
+#include "kit/sound/zone_strip_layout.h"
+
+#include "kit/base/format.h"
+#include "kit/link/note_name.h"
+#include "kit/sound/tilt_strike.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltoria {
+
+namespace {
+
+std::string zoneLabel(const TiltStrike& model, int zone, int octave) {
+    return NoteName::name(static_cast<std::uint8_t>(model.note(zone, octave, std::nullopt, false)));
+}
+
+} // namespace
+
+ZoneStripLayout ZoneStripLayout::make(const DeviceConfig& config, std::optional<double> roll,
+                                      int octave, double width) {
+    const TiltStrike model(config);
+    const double span = model.span;
+    // Across the strip by roll angle, not evenly: curved zones are narrow near level.
+    const auto xOf = [&](double angle) { return (angle + span) / (2 * span) * width; };
+
+    ZoneStripLayout layout;
+    if (roll) {
+        layout.selected = model.zone(*roll);
+        const double r = std::isnan(*roll) ? span : std::clamp(*roll, -span, span);
+        layout.needleX = xOf(r) - needleWidth / 2;
+    }
+    layout.bars.reserve(static_cast<std::size_t>(model.zoneCount));
+    for (int i = 0; i < model.zoneCount; ++i) {
+        const double x0 = xOf(model.edge(i));
+        const double x1 = xOf(model.edge(i + 1));
+        layout.bars.push_back({i, x0 + barGap / 2, std::max(x1 - x0 - barGap, 1.0),
+                               zoneLabel(model, i, octave), layout.selected == i});
+    }
+    layout.leftCaption = cformat("← roll left %.0f°", span);
+    layout.rightCaption = cformat("roll right %.0f° →", span);
+    layout.accessibilityLabel = formatInteger(model.zoneCount) + " note zones";
+    if (layout.selected) {
+        layout.accessibilityLabel += ", selected " + zoneLabel(model, *layout.selected, octave);
+    }
+    return layout;
+}
+
+} // namespace veltoria

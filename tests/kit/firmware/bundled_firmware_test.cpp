@@ -1,0 +1,169 @@
+#include "kit/firmware/bundled_firmware.h"
+#include "kit/firmware/firmware_status.h"
+#include "kit/firmware/sha256.h"
+#include "tests/support/uf2_images.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltoria {
+namespace {
+
+using test::Bytes;
+
+Bytes bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+/// A firmware folder in memory that remembers which files were asked for.
+struct FirmwareFolder {
+    std::map<std::string, Bytes> files;
+    std::vector<std::string> reads;
+
+    BundledFirmware::FileReader reader() {
+        return [this](const std::string& name) -> std::optional<Bytes> {
+            reads.push_back(name);
+            const auto it = files.find(name);
+            return it == files.end() ? std::nullopt : std::optional<Bytes>(it->second);
+        };
+    }
+};
+
+const Bytes image = test::applicationImage(test::applicationCode(2));
+
+std::string manifest(const std::string& version, const std::string& file, const std::string& sha,
+                     const std::string& extra = R"(, "board": "XIAO nRF52840 Sense")") {
+    return R"({"version": ")" + version + R"(", "file": ")" + file + R"(", "sha256": ")" + sha +
+           "\"" + extra + "}";
+}
+
+TEST(BundledFirmware, LoadsTheManifestAndTheImageItNames) {
+    FirmwareFolder folder;
+    folder.files["firmware.json"] =
+        bytesOf(manifest("0.6.2", "veltoria-0.6.2.uf2", SHA256::hex(image), R"(, "board": "XIAO",
+                "notes": "extra keys are ignored")"));
+    folder.files["veltoria-0.6.2.uf2"] = image;
+
+    const auto firmware = BundledFirmware::load(folder.reader());
+    ASSERT_TRUE(firmware.ok()) << firmware.error();
+    EXPECT_EQ(firmware->version(), (FirmwareVersion{0, 6, 2}));
+    EXPECT_EQ(firmware->manifest(), (BundledFirmware::Manifest{"0.6.2", "veltoria-0.6.2.uf2",
+                                                               SHA256::hex(image), "XIAO"}));
+    EXPECT_EQ(firmware->image(), image);
+    EXPECT_EQ(firmware->summary().sha256, SHA256::hex(image));
+    EXPECT_EQ(firmware->summary().blocks, 2);
+}
+
+TEST(BundledFirmware, RefusesWhatCantBeCarried) {
+    const std::string sha = SHA256::hex(image);
+    Bytes unsafe = image;
+    test::setWord(unsafe, 8, 0); // untyped first block
+    const std::string unreadable = "The firmware manifest in the app is unreadable.";
+    const std::string missing = "This build of Veltoria carries no firmware.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> manifestText;
+        Bytes imageBytes;
+        std::string text;
+        std::vector<std::string> reads; ///< the files asked for, in order
+    };
+    const Case cases[] = {
+        {"no firmware folder", std::nullopt, image, missing, {"firmware.json"}},
+        {"image missing",
+         manifest("1.0.0", "fw.uf2", sha),
+         {},
+         missing,
+         {"firmware.json", "fw.uf2"}},
+        {"not JSON", "{\"version\":", image, unreadable, {"firmware.json"}},
+        {"not an object", "[]", image, unreadable, {"firmware.json"}},
+        {"no board", manifest("1.0.0", "fw.uf2", sha, ""), image, unreadable, {"firmware.json"}},
+        {"version not text",
+         R"({"version": 1, "file": "fw.uf2", "sha256": "", "board": ""})",
+         image,
+         unreadable,
+         {"firmware.json"}},
+        {"parent folder",
+         manifest("1.0.0", "../fw.uf2", sha),
+         image,
+         unreadable,
+         {"firmware.json"}},
+        {"subfolder", manifest("1.0.0", "sub/fw.uf2", sha), image, unreadable, {"firmware.json"}},
+        {"hidden file", manifest("1.0.0", ".fw.uf2", sha), image, unreadable, {"firmware.json"}},
+        // The version is judged before the image, which is unsafe here too.
+        {"two-number version",
+         manifest("1.0", "fw.uf2", sha),
+         unsafe,
+         "The firmware manifest has an invalid version (1.0).",
+         {"firmware.json", "fw.uf2"}},
+        {"unsafe image",
+         manifest("1.0.0", "fw.uf2", SHA256::hex(unsafe)),
+         unsafe,
+         "The firmware in the app is not a safe image: Block 0 has no family ID; untyped images "
+         "are refused.",
+         {"firmware.json", "fw.uf2"}},
+        {"digest with a trailing space",
+         manifest("1.0.0", "fw.uf2", sha + " "),
+         image,
+         "The firmware in the app does not match its checksum.",
+         {"firmware.json", "fw.uf2"}},
+        {"digest of another file",
+         manifest("1.0.0", "fw.uf2", SHA256::hex(unsafe)),
+         image,
+         "The firmware in the app does not match its checksum.",
+         {"firmware.json", "fw.uf2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareFolder folder;
+        if (c.manifestText) {
+            folder.files["firmware.json"] = bytesOf(*c.manifestText);
+        }
+        if (!c.imageBytes.empty()) {
+            folder.files["fw.uf2"] = c.imageBytes;
+        }
+        EXPECT_EQ(BundledFirmware::load(folder.reader()).error(), c.text);
+        EXPECT_EQ(folder.reads, c.reads);
+    }
+}
+
+TEST(BundledFirmware, AcceptsAnUpperCaseDigest) {
+    std::string sha = SHA256::hex(image);
+    for (char& c : sha) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(BundledFirmware::make(bytesOf(manifest("0.6.0", "fw.uf2", sha)), image).ok());
+}
+
+TEST(BundledFirmware, ManifestReadsBackWhatItWrites) {
+    const BundledFirmware::Manifest original{"0.6.0", "fw.uf2", "AB12", "Board \"quoted\""};
+    EXPECT_EQ(BundledFirmware::Manifest::decode(bytesOf(original.encode())), original);
+}
+
+TEST(FirmwareStatus, ComparesMajorMinorAndPatch) {
+    struct Case {
+        FirmwareVersion installed;
+        std::optional<FirmwareVersion> bundled;
+        FirmwareStatus expected;
+    };
+    const FirmwareVersion v059{0, 5, 9}, v060{0, 6, 0}, v100{1, 0, 0}, v099{0, 9, 9};
+    const Case cases[] = {
+        {v059, v060, FirmwareStatus::updateAvailable(v059, v060)},
+        {v100, v099, FirmwareStatus::newerThanApp(v100, v099)},
+        {{0, 6, 1},
+         FirmwareVersion{0, 6, 2},
+         FirmwareStatus::updateAvailable({0, 6, 1}, {0, 6, 2})},
+        {v060, v060, FirmwareStatus::current()},
+        {v060, std::nullopt, FirmwareStatus::noBundledFirmware()},
+        {v100, std::nullopt, FirmwareStatus::noBundledFirmware()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installed.description());
+        EXPECT_EQ(FirmwareStatus::compare(c.installed, c.bundled), c.expected);
+    }
+}
+
+} // namespace
+} // namespace veltoria
