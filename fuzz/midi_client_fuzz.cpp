@@ -62,6 +62,9 @@ public:
         sent.emplace_back(bytes.begin(), bytes.end());
         return accept;
     }
+    Result<std::unique_ptr<MidiVirtualSource>> createVirtualSource(const std::string&) override {
+        return Failure{"no virtual sources here"};
+    }
 
     void deliver(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
         handlers_.receive(port, hostTime, words);
