@@ -1,5 +1,6 @@
 #include "kit/link/midi_client.h"
 #include "kit/link/ump.h"
+#include "tests/support/capturing_midi_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,30 +11,6 @@
 namespace {
 
 using namespace veltoria;
-
-// A backend that only keeps the handlers, so the benchmark can play the receive thread.
-class CapturingBackend final : public MidiBackend {
-public:
-    std::optional<MidiFailure> open(const std::string&, Handlers handlers) override {
-        handlers_ = std::move(handlers);
-        return std::nullopt;
-    }
-    void close() override { handlers_ = {}; }
-    std::vector<MidiEndpointRecord> sources() override { return {}; }
-    std::vector<MidiEndpointRecord> destinations() override { return {}; }
-    bool connect(MidiInputPort, std::optional<std::int32_t>) override { return true; }
-    bool sendSysEx(std::int32_t, std::span<const std::uint8_t>) override { return true; }
-    Result<std::unique_ptr<MidiVirtualSource>> createVirtualSource(const std::string&) override {
-        return Failure{"No virtual sources here"};
-    }
-
-    void receive(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
-        handlers_.receive(port, hostTime, words);
-    }
-
-private:
-    Handlers handlers_;
-};
 
 // One 54-byte sensor frame from its packet words through the configuration port: reassembly,
 // frame decoding and the telemetry buffer with a listener, as on the receive thread. The buffer
@@ -52,7 +29,7 @@ void BM_SensorFrameThroughTheClient(benchmark::State& state) {
     TelemetryBuffer telemetry(512);
     int listened = 0;
     telemetry.setListener([&listened](const TelemetryFrame&, double) { ++listened; });
-    CapturingBackend backend;
+    test::CapturingMidiBackend backend;
     auto client = MIDIClient::create("Veltoria", events, telemetry, backend, clock, main);
     if (!client.ok()) {
         state.SkipWithError(client.error().c_str());

@@ -22,6 +22,7 @@
 #include "kit/platform/main_thread.h"
 #include "kit/platform/midi_backend.h"
 #include "kit/platform/midi_bytes_to_ump.h"
+#include "tests/support/capturing_midi_backend.h"
 #include "tests/support/velto_stream_frames.h"
 
 #include <algorithm>
@@ -45,36 +46,6 @@ constexpr double clockTime = 4321.5; // what the client stamps packets without a
 class FixedClock final : public Clock {
 public:
     double now() const override { return clockTime; }
-};
-
-/// A backend that hands the test the client's handlers and records what is sent.
-class CapturingBackend final : public MidiBackend {
-public:
-    std::optional<MidiFailure> open(const std::string&, Handlers handlers) override {
-        handlers_ = std::move(handlers);
-        return std::nullopt;
-    }
-    void close() override { handlers_ = {}; }
-    std::vector<MidiEndpointRecord> sources() override { return {}; }
-    std::vector<MidiEndpointRecord> destinations() override { return {}; }
-    bool connect(MidiInputPort, std::optional<std::int32_t>) override { return accept; }
-    bool sendSysEx(std::int32_t, std::span<const std::uint8_t> bytes) override {
-        sent.emplace_back(bytes.begin(), bytes.end());
-        return accept;
-    }
-    Result<std::unique_ptr<MidiVirtualSource>> createVirtualSource(const std::string&) override {
-        return Failure{"no virtual sources here"};
-    }
-
-    void deliver(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
-        handlers_.receive(port, hostTime, words);
-    }
-
-    bool accept = true;
-    std::vector<Bytes> sent;
-
-private:
-    Handlers handlers_;
 };
 
 struct Posted {
@@ -163,7 +134,7 @@ private:
 
     void deliver(MidiInputPort port, const Words& words) {
         const double hostTime = readHostTime();
-        backend_.deliver(port, hostTime, words);
+        backend_.receive(port, hostTime, words);
         reference_.receive(port, hostTime, words);
     }
 
@@ -287,7 +258,7 @@ private:
     FuzzInput& in_;
     FixedClock clock_;
     MainQueue main_;
-    CapturingBackend backend_;
+    test::CapturingMidiBackend backend_;
     EventBuffer events_;
     TelemetryBuffer telemetry_;
     Reference reference_;
