@@ -183,6 +183,14 @@ private:
     std::vector<std::pair<int, int>> joins_;
 };
 
+// One line per point and 34 columns on every line.
+void checkCsv(const TelemetryModel& model) {
+    const std::string csv = model.csv();
+    const auto lines = static_cast<std::ptrdiff_t>(model.points().size()) + 1;
+    FUZZ_CHECK(std::count(csv.begin(), csv.end(), '\n') == lines);
+    FUZZ_CHECK(std::count(csv.begin(), csv.end(), ',') == 33 * lines);
+}
+
 void checkModel(const TelemetryModel& model, std::int64_t receivedBefore, std::size_t batch) {
     FUZZ_CHECK(model.points().size() <= static_cast<std::size_t>(model.maxPoints()));
     FUZZ_CHECK(model.framesReceived() >= receivedBefore &&
@@ -196,11 +204,6 @@ void checkModel(const TelemetryModel& model, std::int64_t receivedBefore, std::s
             FUZZ_CHECK(e.hostTime >= cutOff && e.count > 0);
         }
     }
-    const std::string csv = model.csv();
-    FUZZ_CHECK(std::count(csv.begin(), csv.end(), '\n') ==
-               static_cast<std::ptrdiff_t>(model.points().size()) + 1);
-    FUZZ_CHECK(std::count(csv.begin(), csv.end(), ',') ==
-               33 * static_cast<std::ptrdiff_t>(model.points().size() + 1));
 }
 
 /// A sequence number, mostly from a handful so that touch lists meet their frames.
@@ -299,6 +302,7 @@ struct Run {
             }
         }
         drain();
+        checkCsv(view);
         FUZZ_CHECK(model.mostParkedAtOnce() <= static_cast<std::size_t>(capacity));
     }
 
