@@ -1,9 +1,10 @@
-#include "app/core/app_model.h"
-#include "app/core/content_view.h"
-#include "app/core/launch_options.h"
-#include "app/core/qt_main_thread.h"
-#include "app/core/qt_scheduler.h"
-#include "app/core/qt_settings_store.h"
+#include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
+#include "app/platform/qt_main_thread.h"
+#include "app/platform/qt_scheduler.h"
+#include "app/platform/qt_settings_store.h"
+#include "app/shell/content_view.h"
+#include "app/shell/launch_options.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/linux/alsa_midi_backend.h"
 #include "kit/platform/linux/sysfs_usb_registry.h"
@@ -53,7 +54,8 @@ int main(int argc, char* argv[]) {
     });
 
     veltoria::QtScheduler scheduler(&app);
-    veltoria::ContentView window(model, scheduler,
+    veltoria::QtFileDialogs files;
+    veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
     window.resize(veltoria::ContentView::defaultSize);
     window.show();

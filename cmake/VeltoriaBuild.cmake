@@ -18,15 +18,20 @@ if(VELTORIA_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# veltoria_kit_library(<name> [DEPS <targets>...])
-# One static library per kit folder; its sources are the folder's .cpp files.
-function(veltoria_kit_library name)
+# veltoria_library(<name> [DEPS <targets>...])
+# One static library per kit or app folder; its sources are the folder's .cpp and .h files.
+function(veltoria_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# veltoria_kit_library(<name> [DEPS <targets>...]): a kit folder's library, which never uses Qt.
+function(veltoria_kit_library name)
+    veltoria_library(${name} ${ARGN})
 endfunction()
 
 # veltoria_gtest(<name> [DEPS <targets>...])

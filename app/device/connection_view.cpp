@@ -1,0 +1,111 @@
+#include "app/device/connection_view.h"
+
+#include "app/device/bluetooth_controls.h"
+#include "app/device/bluetooth_midi_button.h"
+#include "app/device/endpoint_picker.h"
+#include "app/device/status_row.h"
+#include "app/look/color.h"
+#include "app/look/icon_label.h"
+#include "app/look/refresh_gate.h"
+#include "app/look/widget_sync.h"
+#include "app/model/app_model.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace veltoria {
+
+ConnectionView::ConnectionView(AppModel& model, QWidget* parent)
+    : GroupedForm(parent), model_(model) {
+    setWindowTitle(QStringLiteral("Connection"));
+    buildConnection();
+    buildBluetooth();
+    buildPorts();
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
+    refresh();
+}
+
+void ConnectionView::buildConnection() {
+    Card* card = addSection();
+    autoConnect_ =
+        new QCheckBox(QStringLiteral("Connect automatically when Veltoria is plugged in"));
+    autoConnect_->setObjectName(QStringLiteral("autoConnect"));
+    // Stored at once; the model acts on it at its next endpoint refresh or USB change.
+    connect(autoConnect_, &QCheckBox::clicked, this,
+            [this](bool on) { model_.setAutoConnect(on); });
+    card->addWidget(autoConnect_);
+    card->addWidget(new StatusRow(model_));
+
+    connect_ = new QPushButton(QStringLiteral("Connect"));
+    connect_->setObjectName(QStringLiteral("connect"));
+    disconnect_ = new QPushButton(QStringLiteral("Disconnect"));
+    disconnect_->setObjectName(QStringLiteral("disconnect"));
+    connect(connect_, &QPushButton::clicked, this, [this] { model_.connectConfig(); });
+    connect(disconnect_, &QPushButton::clicked, this, [this] { model_.disconnectConfig(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(connect_, 0, Qt::AlignVCenter);
+    buttons->addWidget(disconnect_, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    card->addLayout(buttons);
+}
+
+void ConnectionView::buildBluetooth() {
+    Card* card = addSection(QStringLiteral("Bluetooth MIDI"));
+    bluetooth_ = new BluetoothControls(model_);
+    bluetooth_->hide();
+    card->addWidget(bluetooth_);
+    // Pairing is offered whatever the instrument reports.
+    card->addWidget(new BluetoothMIDIButton);
+}
+
+void ConnectionView::buildPorts() {
+    Card* port1 = addSection(QStringLiteral("Port 1: instrument"));
+    monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
+    connect(monitorPicker_, &EndpointPicker::chosen, this,
+            [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
+    port1->addWidget(monitorPicker_);
+    addFooter(QStringLiteral("The notes and controllers your music app receives. The app only "
+                             "listens here, for the MIDI monitor; other apps keep full use of the "
+                             "port."));
+
+    Card* port2 = addSection(QStringLiteral("Port 2: settings"));
+    sourcePicker_ = new EndpointPicker(QStringLiteral("Replies from"));
+    destinationPicker_ = new EndpointPicker(QStringLiteral("Requests to"));
+    // A changed port disconnects the session (the model's rule); nothing reconnects here.
+    connect(sourcePicker_, &EndpointPicker::chosen, this,
+            [this](std::optional<std::int32_t> id) { model_.setConfigSourceID(id); });
+    connect(destinationPicker_, &EndpointPicker::chosen, this,
+            [this](std::optional<std::int32_t> id) { model_.setConfigDestinationID(id); });
+    warning_ = new IconLabel(
+        QStringLiteral("exclamationmark.triangle"),
+        QStringLiteral("This destination doesn't look like Veltoria. Settings messages use a "
+                       "development SysEx ID that other devices normally ignore."));
+    warning_->setObjectName(QStringLiteral("destinationWarning"));
+    warning_->setColor(Color::Veltoria::amber());
+    warning_->hide();
+    port2->addWidget(sourcePicker_);
+    port2->addWidget(destinationPicker_);
+    port2->addWidget(warning_);
+    addFooter(QStringLiteral("Settings and the sensor stream use Veltoria's second MIDI port, so "
+                             "they never reach the port your music app records. Nothing is sent "
+                             "until you connect."));
+}
+
+void ConnectionView::refresh() {
+    syncChecked(autoConnect_, model_.autoConnect());
+    syncEnabled(connect_, model_.client() != nullptr && model_.configSourceID() &&
+                              model_.configDestinationID());
+    syncEnabled(disconnect_,
+                model_.session().phase().kind != ConfigSession::Phase::Kind::disconnected);
+    syncShown(bluetooth_, model_.hardware().bleMIDI);
+
+    monitorPicker_->setChoices(model_.sources(), model_.monitorSourceID());
+    sourcePicker_->setChoices(model_.sources(), model_.configSourceID());
+    destinationPicker_->setChoices(model_.destinations(), model_.configDestinationID());
+    syncShown(warning_,
+              model_.configDestinationID().has_value() && !model_.destinationLooksLikeVelto());
+}
+
+} // namespace veltoria

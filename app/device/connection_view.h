@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/look/grouped_form.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace veltoria {
+
+class AppModel;
+class BluetoothControls;
+class EndpointPicker;
+class IconLabel;
+
+/// The Settings page "Connection": automatic connection, connecting by hand with the session's
+/// status, the Bluetooth controls and pairing, and the choice of the monitor's port-1 source and
+/// of the port-2 source and destination the settings travel over. It owns no state: every
+/// control shows the model and every action is one of its operations. Its window title is the
+/// page's title.
+class ConnectionView : public GroupedForm {
+    Q_OBJECT
+
+public:
+    explicit ConnectionView(AppModel& model, QWidget* parent = nullptr);
+
+    QCheckBox* autoConnectToggle() const { return autoConnect_; }
+    QPushButton* connectButton() const { return connect_; }
+    QPushButton* disconnectButton() const { return disconnect_; }
+    BluetoothControls* bluetoothControls() const { return bluetooth_; }
+    EndpointPicker* monitorPicker() const { return monitorPicker_; }
+    EndpointPicker* sourcePicker() const { return sourcePicker_; }
+    EndpointPicker* destinationPicker() const { return destinationPicker_; }
+    IconLabel* destinationWarning() const { return warning_; }
+
+private:
+    void buildConnection();
+    void buildBluetooth();
+    void buildPorts();
+    void refresh();
+
+    AppModel& model_;
+    QCheckBox* autoConnect_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    QPushButton* disconnect_ = nullptr;
+    BluetoothControls* bluetooth_ = nullptr;
+    EndpointPicker* monitorPicker_ = nullptr;
+    EndpointPicker* sourcePicker_ = nullptr;
+    EndpointPicker* destinationPicker_ = nullptr;
+    IconLabel* warning_ = nullptr;
+};
+
+} // namespace veltoria

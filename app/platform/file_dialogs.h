@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace veltoria {
+
+/// Asks the user for a file or folder without blocking the window: the seam between the views
+/// that import, export and back up and the desktop's file dialogs, so that tests answer in place
+/// of the user.
+class FileDialogs {
+public:
+    /// What a dialog asks for.
+    struct Request {
+        QString title;
+        /// Filters such as "Presets (*.json)"; empty offers every file.
+        QStringList nameFilters;
+        /// For saving: the file name offered.
+        QString suggestedName;
+        /// The folder the dialog starts in; empty for the last one used.
+        QString directory;
+    };
+    /// Receives the chosen path, or nothing when the user cancelled. Called once, on the main
+    /// thread, after the call that opened the dialog has returned.
+    using Answer = std::function<void(std::optional<QString> path)>;
+
+    virtual ~FileDialogs() = default;
+
+    /// Asks for an existing file to read. Main thread.
+    virtual void openFile(QWidget* parent, const Request& request, Answer answer) = 0;
+    /// Asks where to write a file; the dialog confirms replacing an existing one. Main thread.
+    virtual void saveFile(QWidget* parent, const Request& request, Answer answer) = 0;
+    /// Asks for an existing folder (a drive, say). Main thread.
+    virtual void openFolder(QWidget* parent, const Request& request, Answer answer) = 0;
+};
+
+/// The desktop's own file dialogs, each opened window-modal and without a nested event loop.
+class QtFileDialogs final : public FileDialogs {
+public:
+    void openFile(QWidget* parent, const Request& request, Answer answer) override;
+    void saveFile(QWidget* parent, const Request& request, Answer answer) override;
+    void openFolder(QWidget* parent, const Request& request, Answer answer) override;
+};
+
+} // namespace veltoria

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
+#include "app/shell/launch_options.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <chrono>
+
+class QTabWidget;
+
+namespace veltoria {
+
+class HomeView;
+class RefreshGate;
+class Scheduler;
+class SettingsView;
+class SplashView;
+
+/// The window's root: the four main tabs bound both ways to the model's `tab`, the splash laid
+/// over them while the application starts, and the launch options applied when it first comes
+/// on screen.
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    /// How long the splash stays before it fades, and its two fades: timed and after a click.
+    static constexpr std::chrono::milliseconds splashWait{950};
+    static constexpr std::chrono::milliseconds splashFade{250};
+    static constexpr std::chrono::milliseconds splashSkipFade{150};
+    static constexpr QSize defaultSize{980, 720};
+
+    /// Builds the tabs over `model` and, unless the options skip it, the splash. `scheduler`
+    /// times the splash; `files` asks the user for files for the views that import and export.
+    /// Both may outlive the view. Main thread only.
+    ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& files, LaunchOptions options,
+                QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    QTabWidget* tabs() const { return tabs_; }
+    HomeView* home() const { return home_; }
+    SettingsView* settings() const { return settings_; }
+    /// The splash while it exists (until its fade-out ends); null without one.
+    SplashView* splash() const;
+    /// Whether the splash is meant to be shown; false from the moment it starts to fade.
+    bool showSplash() const { return showSplash_; }
+
+    /// Fades the splash out over `fade`; nothing happens when it is already going or gone.
+    void hideSplash(std::chrono::milliseconds fade);
+
+    QSize sizeHint() const override { return defaultSize; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildTabs();
+    void buildSplash();
+    void refresh();
+
+    AppModel& model_;
+    Scheduler& scheduler_;
+    FileDialogs& files_;
+    LaunchOptions options_;
+    QTabWidget* tabs_;
+    HomeView* home_ = nullptr;
+    SettingsView* settings_ = nullptr;
+    RefreshGate* gate_ = nullptr;
+    QPointer<SplashView> splash_;
+    bool showSplash_;
+    bool appeared_ = false;
+};
+
+} // namespace veltoria

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/model/app_model.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace veltoria {
+
+/// What the command line asks of the window at launch: which tab to open, whether to show the
+/// instrument page, whether to run the instrument's demonstration feed and whether to skip the
+/// splash.
+struct LaunchOptions {
+    /// The tab the first "--tab=" argument names; none when there is none or its value is unknown.
+    std::optional<AppTab> tab;
+    /// "--tab=instrument": the Presets tab with the instrument page shown.
+    bool showInstrument = false;
+    /// "--instrument-demo" was given.
+    bool instrumentDemo = false;
+    /// "--skip-splash" was given.
+    bool skipSplash = false;
+
+    /// Reads the process's arguments, the program's own path included (it is looked at like the
+    /// others). Only the first argument that begins with "--tab=" counts, even when its value
+    /// is unknown; values and flags are compared exactly, case included. Unknown arguments are
+    /// ignored. Never fails.
+    static LaunchOptions parse(const QStringList& arguments);
+
+    bool operator==(const LaunchOptions&) const = default;
+};
+
+/// Applies the tab and instrument-page choices to the model; the rest changes nothing. Main
+/// thread only.
+void applyLaunchOverrides(const LaunchOptions& options, AppModel& model);
+
+} // namespace veltoria

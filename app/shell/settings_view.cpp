@@ -1,0 +1,176 @@
+#include "app/shell/settings_view.h"
+
+#include "app/device/connection_view.h"
+#include "app/device/device_tools_view.h"
+#include "app/look/color.h"
+#include "app/look/icon_library.h"
+#include "app/look/refresh_gate.h"
+#include "app/look/typography.h"
+#include "app/look/veltoria_stage.h"
+#include "app/shell/about_view.h"
+#include "app/shell/placeholder_page.h"
+#include "app/shell/settings_list.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltoria {
+
+SettingsView::SettingsView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), stack_(new QStackedWidget), list_(new SettingsList(model)) {
+    setWindowTitle(QStringLiteral("Settings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildBar());
+    stack_->addWidget(list_);
+    layout->addWidget(stack_, 1);
+    veltoriaGround(this);
+
+    auto* gate = new RefreshGate(this, [this] {
+        syncStack();
+        syncHardwareVisible(isVisible());
+    });
+    gate->follow(&model_, &AppModel::changed);
+    syncStack();
+    refreshBar();
+}
+
+QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
+    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
+    switch (page) {
+    case SettingsPage::mapping:
+        return new PlaceholderPage(QStringLiteral("Sound & mapping"));
+    case SettingsPage::connection:
+        return new ConnectionView(model);
+    case SettingsPage::monitor:
+        return new PlaceholderPage(QStringLiteral("MIDI Monitor"));
+    case SettingsPage::device:
+        return new DeviceToolsView(model);
+    case SettingsPage::firmware:
+        return new PlaceholderPage(QStringLiteral("Firmware"));
+    case SettingsPage::about:
+        return new AboutView;
+    }
+    return new PlaceholderPage(QString());
+}
+
+QWidget* SettingsView::page(std::size_t depth) const {
+    return depth < pages_.size() ? pages_[depth].view.data() : nullptr;
+}
+
+QWidget* SettingsView::currentView() const {
+    return stack_->currentWidget();
+}
+
+QString SettingsView::title() const {
+    return title_->text();
+}
+
+void SettingsView::goBack() {
+    std::vector<SettingsPage> path = model_.settingsPath();
+    if (path.empty()) {
+        return;
+    }
+    path.pop_back();
+    model_.setSettingsPath(std::move(path));
+}
+
+QWidget* SettingsView::buildBar() {
+    auto* bar = new QWidget;
+    auto* layout = new QGridLayout(bar);
+    layout->setContentsMargins(12, 8, 12, 4);
+    // Equal side columns keep the title centred whatever the back button's width.
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(2, 1);
+    back_ = new QToolButton;
+    back_->setObjectName(QStringLiteral("back"));
+    back_->setAutoRaise(true);
+    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back_->setIcon(
+        IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
+    setForeground(back_, Color::Veltoria::signal());
+    connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
+    layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    title_ = new QLabel;
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(Typography::font(TextStyle::headline));
+    layout->addWidget(title_, 0, 1, Qt::AlignCenter);
+    return bar;
+}
+
+void SettingsView::syncStack() {
+    const std::vector<SettingsPage>& path = model_.settingsPath();
+    std::size_t keep = 0;
+    while (keep < pages_.size() && keep < path.size() && pages_[keep].page == path[keep] &&
+           pages_[keep].view) {
+        ++keep;
+    }
+    if (keep == pages_.size() && keep == path.size()) {
+        return; // the stack already shows the path
+    }
+    while (pages_.size() > keep) {
+        QWidget* view = pages_.back().view;
+        pages_.pop_back();
+        if (view != nullptr) {
+            stack_->removeWidget(view);
+            view->hide();
+            // Later, because the change may come from inside the page itself.
+            view->deleteLater();
+        }
+    }
+    for (std::size_t i = keep; i < path.size(); ++i) {
+        QWidget* view = makePage(path[i], model_);
+        view->installEventFilter(this); // to follow its title
+        stack_->addWidget(view);
+        pages_.push_back({path[i], view});
+    }
+    stack_->setCurrentWidget(pages_.empty() ? static_cast<QWidget*>(list_)
+                                            : pages_.back().view.data());
+    refreshBar();
+}
+
+void SettingsView::refreshBar() {
+    QWidget* top = currentView();
+    title_->setText(top->windowTitle());
+    back_->setVisible(!pages_.empty());
+    if (!pages_.empty()) {
+        // The back button names where it leads.
+        const QWidget* below = pages_.size() > 1 ? pages_[pages_.size() - 2].view.data() : list_;
+        back_->setText(below != nullptr ? below->windowTitle() : QString());
+    }
+}
+
+void SettingsView::syncHardwareVisible(bool onScreen) {
+    const bool rootShown = onScreen && pages_.empty();
+    if (model_.hardwareVisible() != rootShown) {
+        model_.setHardwareVisible(rootShown);
+    }
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncHardwareVisible(true);
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A minimised window stays on screen as far as the views go.
+    if (!event->spontaneous()) {
+        syncHardwareVisible(false);
+    }
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && watched != list_) {
+        refreshBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace veltoria

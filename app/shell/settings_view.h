@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/model/app_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace veltoria {
+
+class SettingsList;
+
+/// The Settings tab: a navigation stack over the model's path, with the Settings list at its
+/// root and one page per element of the path. A page lives while it is in the path; leaving it
+/// destroys it. While the root list is on screen the model's `hardwareVisible` is set.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+
+    /// A freshly built view for `page`, which reads and changes `model`. Main thread only.
+    static QWidget* makePage(SettingsPage page, AppModel& model);
+
+    SettingsList* rootList() const { return list_; }
+    /// The page at `depth` in the path (0 is the first pushed); null past the end.
+    QWidget* page(std::size_t depth) const;
+    /// What is on screen: the top page, or the root list.
+    QWidget* currentView() const;
+    /// The navigation bar's title and back button (hidden at the root).
+    QString title() const;
+    QToolButton* backButton() const { return back_; }
+
+    /// Leaves the top page, as the back button does. Nothing happens at the root.
+    void goBack();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        SettingsPage page;
+        QPointer<QWidget> view;
+    };
+
+    QWidget* buildBar();
+    void syncStack();
+    void refreshBar();
+    void syncHardwareVisible(bool onScreen);
+
+    AppModel& model_;
+    QToolButton* back_ = nullptr;
+    QLabel* title_ = nullptr;
+    QStackedWidget* stack_;
+    SettingsList* list_;
+    std::vector<Entry> pages_;
+};
+
+} // namespace veltoria

@@ -1,0 +1,138 @@
+// One turn of the application's main loop with the whole window on screen: the model's tick
+// and the view refreshes and repaints it causes, while the fake instrument streams sensor and
+// touch frames at 100 Hz and, in the loaded runs, 10,000 note events a second reach the MIDI
+// monitor. Reports the median and the 99th percentile of the turn per visible tab.
+#include "app/model/app_model.h"
+#include "app/shell/content_view.h"
+#include "tests/app/support/app_model_rig.h"
+#include "tests/app/support/fake_file_dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace veltoria {
+namespace {
+
+constexpr double notesPerSecond = 10'000;
+// Ten seconds of stream fill the sensor history before anything is measured.
+constexpr int warmUpTicks = 300;
+
+test::FakeVeltoInstrument::Setup multiTouchInstrument() {
+    test::FakeVeltoInstrument::Setup setup;
+    setup.variant |= VeltoProtocol::variantMultiTouch | VeltoProtocol::variantStatus;
+    return setup;
+}
+
+/// The window over a model connected to the fake instrument, with the stream at 100 Hz.
+struct Stage {
+    test::FakeFileDialogs files;
+
+    Stage(AppTab tab, bool withNotes) : notes(withNotes) {
+        rig.startConnected();
+        test::FakeVeltoInstrument::Sensors sensors;
+        sensors.touches = {{4000, 900}, {12000, 600}};
+        rig.device.setSensors(sensors);
+        // The instrument page asks for the 100 Hz stream whatever tab is on screen.
+        rig.model->appInstrument().setInstrumentVisible(true);
+        window = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
+                                               LaunchOptions::parse({"--skip-splash"}));
+        window->resize(ContentView::defaultSize);
+        window->show();
+        rig.model->setTab(tab);
+        for (int i = 0; i < warmUpTicks; ++i) {
+            prepare();
+            turn();
+        }
+        QObject::connect(rig.model.get(), &AppModel::changed, [this] { ++announcements; });
+    }
+
+    /// What arrives between two ticks: replies and frames, and the notes of the load.
+    void prepare() {
+        rig.scheduler.advance(test::AppModelRig::period);
+        if (notes) {
+            owed += notesPerSecond * test::AppModelRig::period;
+            for (; owed >= 1; owed -= 1) {
+                const auto note = static_cast<std::uint8_t>(36 + sent % 48);
+                const std::uint8_t status = sent % 2 == 0 ? 0x90 : 0x80;
+                rig.play({status, note, 100});
+                ++sent;
+            }
+        }
+        rig.main.drain();
+    }
+
+    /// The measured part: the tick and the event-loop turn that follows it.
+    void turn() {
+        rig.model->tick();
+        QCoreApplication::processEvents();
+    }
+
+    test::AppModelRig rig{multiTouchInstrument()};
+    std::unique_ptr<ContentView> window;
+    bool notes;
+    double owed = 0;
+    std::uint64_t sent = 0;
+    long announcements = 0; // of the model, while measuring
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index),
+                     values.end());
+    return values[index];
+}
+
+void BM_WindowTick(benchmark::State& state) {
+    Stage stage(static_cast<AppTab>(state.range(0)), state.range(1) != 0);
+    std::vector<double> turns;
+    for (auto _ : state) {
+        stage.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        stage.turn();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        turns.push_back(took.count() * 1000.0);
+    }
+    state.counters["announcements"] =
+        static_cast<double>(stage.announcements) / static_cast<double>(turns.size());
+    state.counters["median_ms"] = percentile(turns, 0.5);
+    state.counters["p99_ms"] = percentile(turns, 0.99);
+}
+BENCHMARK(BM_WindowTick)
+    ->ArgNames({"tab", "notes"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace veltoria
+
+int main(int argc, char** argv) {
+    // The window is drawn off screen, whatever display the machine has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The off-screen platform's notes about what it cannot do would drown the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        }
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

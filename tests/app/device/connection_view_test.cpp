@@ -1,0 +1,273 @@
+#include "app/device/bluetooth_controls.h"
+#include "app/device/bluetooth_midi_button.h"
+#include "app/device/connection_view.h"
+#include "app/device/endpoint_picker.h"
+#include "app/look/color.h"
+#include "app/look/icon_label.h"
+#include "tests/app/support/settings_view_rig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace veltoria {
+
+using Kind = ConfigSession::Phase::Kind;
+using MessageType = VeltoProtocol::MessageType;
+using test::AppModelRig;
+using test::LoopbackDevice;
+using test::textColor;
+
+namespace {
+
+constexpr std::int32_t synthDestination = 202;
+
+/// Picks an option as the user does: the one standing for `id`, or "None".
+void choose(EndpointPicker* picker, std::optional<std::int32_t> id) {
+    QComboBox* box = picker->comboBox();
+    const int index = id ? box->findData(QVariant::fromValue<qint32>(*id)) : 0;
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    test::settle();
+}
+
+QStringList options(const EndpointPicker* picker) {
+    QStringList texts;
+    for (int i = 0; i < picker->comboBox()->count(); ++i) {
+        texts << picker->comboBox()->itemText(i);
+    }
+    return texts;
+}
+
+/// The model with the instrument plugged in and automatic connection off.
+void startIdle(AppModelRig& rig) {
+    rig.settings.setBool("autoConnect", false);
+    rig.plugInMIDI();
+    rig.start();
+    rig.step();
+}
+
+} // namespace
+
+class ConnectionViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectNeedsAClientAndBothPorts_data() {
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<bool>("destination");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("both ports") << true << true << true << true;
+        QTest::newRow("no source") << true << false << true << false;
+        QTest::newRow("no destination") << true << true << false << false;
+        QTest::newRow("no client, both ports chosen") << false << true << true << false;
+    }
+    void connectNeedsAClientAndBothPorts() {
+        QFETCH(bool, client);
+        QFETCH(bool, source);
+        QFETCH(bool, destination);
+        QFETCH(bool, enabled);
+        AppModelRig rig;
+        if (!client) {
+            rig.backend.failOpen(MidiFailure{"snd_seq_open", -2});
+        }
+        startIdle(rig);
+        QCOMPARE(rig.model->client() != nullptr, client);
+        rig.model->setConfigSourceID(source ? std::optional(AppModelRig::port2Source)
+                                            : std::nullopt);
+        rig.model->setConfigDestinationID(destination ? std::optional(AppModelRig::port2Destination)
+                                                      : std::nullopt);
+        ConnectionView view(*rig.model);
+        view.show();
+        QCOMPARE(view.windowTitle(), QStringLiteral("Connection"));
+        QCOMPARE(view.connectButton()->isEnabled(), enabled);
+
+        view.connectButton()->click(); // a disabled button does nothing
+        test::settle();
+        QCOMPARE(rig.phase(), enabled ? Kind::handshaking : Kind::disconnected);
+    }
+
+    void connectWhileConnectedStartsANewHandshake() {
+        AppModelRig rig;
+        rig.startConnected();
+        ConnectionView view(*rig.model);
+        view.show();
+        QVERIFY(view.connectButton()->isEnabled());
+        const int hellos = rig.count(MessageType::hello);
+        view.connectButton()->click();
+        test::settle();
+        QCOMPARE(rig.phase(), Kind::handshaking);
+        rig.run(0.5);
+        QCOMPARE(rig.count(MessageType::hello), hellos + 1);
+        QCOMPARE(rig.phase(), Kind::ready);
+    }
+
+    void disconnectIsEnabledUnlessDisconnected() {
+        AppModelRig rig;
+        startIdle(rig);
+        ConnectionView view(*rig.model);
+        view.show();
+        QVERIFY(!view.disconnectButton()->isEnabled());
+
+        rig.device.setSilent(true);
+        view.connectButton()->click();
+        test::settle();
+        QCOMPARE(rig.phase(), Kind::handshaking);
+        QVERIFY(view.disconnectButton()->isEnabled());
+        rig.run(1.2);
+        QCOMPARE(rig.phase(), Kind::failed);
+        QVERIFY(view.disconnectButton()->isEnabled());
+        view.disconnectButton()->click();
+        test::settle();
+        QCOMPARE(rig.phase(), Kind::disconnected);
+        QVERIFY(!view.disconnectButton()->isEnabled());
+
+        rig.device.setSilent(false);
+        view.connectButton()->click();
+        rig.run(0.5);
+        QCOMPARE(rig.phase(), Kind::ready);
+        QVERIFY(view.disconnectButton()->isEnabled());
+    }
+
+    void warnsAboutADestinationThatIsNotTheInstrument() {
+        AppModelRig rig;
+        rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
+        rig.startConnected();
+        ConnectionView view(*rig.model);
+        view.show();
+        IconLabel* warning = view.destinationWarning();
+        QVERIFY(!warning->isVisibleTo(&view));
+
+        choose(view.destinationPicker(), synthDestination);
+        QCOMPARE(rig.model->configDestinationID(), std::optional(synthDestination));
+        // Another port disconnects, and nothing reconnects by itself.
+        QCOMPARE(rig.phase(), Kind::disconnected);
+        rig.run(0.5);
+        QCOMPARE(rig.phase(), Kind::disconnected);
+        QVERIFY(warning->isVisibleTo(&view));
+        QCOMPARE(warning->image(), QStringLiteral("exclamationmark.triangle"));
+        QCOMPARE(textColor(warning->textLabel()), Color::Veltoria::amber());
+        QCOMPARE(warning->text(),
+                 QStringLiteral("This destination doesn't look like Veltoria. Settings messages "
+                                "use a development SysEx ID that other devices normally ignore."));
+
+        choose(view.destinationPicker(), std::nullopt);
+        QVERIFY(!rig.model->configDestinationID());
+        QVERIFY(!warning->isVisibleTo(&view));
+        QVERIFY(!view.connectButton()->isEnabled());
+
+        choose(view.destinationPicker(), AppModelRig::port2Destination);
+        QVERIFY(!warning->isVisibleTo(&view));
+    }
+
+    void pickersShowTheModelsChoicesAndWriteOnlyTheUsers() {
+        AppModelRig rig;
+        rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
+        rig.startConnected();
+        ConnectionView view(*rig.model);
+        view.show();
+        QCOMPARE(view.monitorPicker()->title(), QStringLiteral("Instrument (monitor)"));
+        QCOMPARE(view.sourcePicker()->title(), QStringLiteral("Replies from"));
+        QCOMPARE(view.destinationPicker()->title(), QStringLiteral("Requests to"));
+        QCOMPARE(options(view.sourcePicker()).size(),
+                 static_cast<int>(rig.model->sources().size()) + 1);
+        QCOMPARE(options(view.destinationPicker()).first(), QStringLiteral("None"));
+        QVERIFY(
+            options(view.sourcePicker()).contains(QStringLiteral("Veltoria Port 2 \u00B7 port 2")));
+        QCOMPARE(view.monitorPicker()->selection(), std::optional(AppModelRig::port1Source));
+        QCOMPARE(view.sourcePicker()->selection(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(view.destinationPicker()->selection(),
+                 std::optional(AppModelRig::port2Destination));
+
+        // Redrawing, also with new option lists, neither moves a choice nor disconnects.
+        rig.backend.addDevice(LoopbackDevice::twoPort("Keys", 300));
+        rig.run(1.0);
+        QCOMPARE(options(view.sourcePicker()).size(),
+                 static_cast<int>(rig.model->sources().size()) + 1);
+        QCOMPARE(rig.model->sources().size(), std::size_t(6));
+        QCOMPARE(rig.phase(), Kind::ready);
+        QCOMPARE(rig.model->monitorSourceID(), std::optional(AppModelRig::port1Source));
+        QCOMPARE(rig.model->configSourceID(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(rig.model->configDestinationID(), std::optional(AppModelRig::port2Destination));
+
+        choose(view.monitorPicker(), 200);
+        QCOMPARE(rig.model->monitorSourceID(), std::optional<std::int32_t>(200));
+        QCOMPARE(rig.phase(), Kind::ready); // the monitor's port leaves the session alone
+        rig.model->setMonitorSourceID(AppModelRig::port1Source);
+        test::settle();
+        QCOMPARE(view.monitorPicker()->selection(), std::optional(AppModelRig::port1Source));
+    }
+
+    void automaticConnectionIsStoredAndLeavesTheSessionAlone() {
+        AppModelRig rig;
+        rig.startConnected();
+        ConnectionView view(*rig.model);
+        view.show();
+        QCheckBox* toggle = view.autoConnectToggle();
+        QCOMPARE(toggle->text(),
+                 QStringLiteral("Connect automatically when Veltoria is plugged in"));
+        QVERIFY(toggle->isChecked());
+
+        toggle->click();
+        QCOMPARE(rig.settings.boolValue("autoConnect"), std::optional(false));
+        QVERIFY(!rig.model->autoConnect());
+        rig.run(0.5);
+        QCOMPARE(rig.phase(), Kind::ready);
+        QVERIFY(!toggle->isChecked());
+
+        // Another view (the Home card) switching it back shows here too.
+        rig.model->setAutoConnect(true);
+        test::settle();
+        QVERIFY(toggle->isChecked());
+    }
+
+    void bluetoothSectionAlwaysOffersPairing_data() {
+        QTest::addColumn<bool>("bluetoothFirmware");
+        QTest::newRow("Bluetooth MIDI firmware") << true;
+        QTest::newRow("USB only firmware") << false;
+    }
+    void bluetoothSectionAlwaysOffersPairing() {
+        QFETCH(bool, bluetoothFirmware);
+        AppModelRig rig(bluetoothFirmware ? test::bluetoothSetup(test::batteryStatus())
+                                          : test::FakeVeltoInstrument::Setup{});
+        rig.startConnected();
+        ConnectionView view(*rig.model);
+        view.show();
+        QCOMPARE(view.bluetoothControls()->isVisibleTo(&view), bluetoothFirmware);
+        auto* pairing = view.findChild<BluetoothMIDIButton*>();
+        QVERIFY(pairing);
+        QVERIFY(pairing->isVisibleTo(&view));
+        rig.model->disconnectConfig();
+        test::settle();
+        QVERIFY(!view.bluetoothControls()->isVisibleTo(&view));
+        QVERIFY(pairing->isVisibleTo(&view));
+    }
+
+    void showsTheSectionsWithTheirFooters() {
+        AppModelRig rig;
+        startIdle(rig);
+        ConnectionView view(*rig.model);
+        view.show();
+        QStringList texts;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        for (const char* text :
+             {"Bluetooth MIDI", "Port 1: instrument", "Port 2: settings",
+              "The notes and controllers your music app receives. The app only listens here, for "
+              "the MIDI monitor; other apps keep full use of the port.",
+              "Settings and the sensor stream use Veltoria's second MIDI port, so they never "
+              "reach the port your music app records. Nothing is sent until you connect."}) {
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        }
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::ConnectionViewTest)
+#include "connection_view_test.moc"

@@ -1,0 +1,157 @@
+#include "app/device/hardware_summary_view.h"
+#include "app/shell/content_view.h"
+#include "app/shell/home_view.h"
+#include "app/shell/settings_view.h"
+#include "app/shell/splash_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/view_support.h"
+
+#include <QPropertyAnimation>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace veltoria {
+
+using test::AppModelRig;
+
+namespace {
+
+LaunchOptions withoutSplash() {
+    LaunchOptions options;
+    options.skipSplash = true;
+    return options;
+}
+
+/// The window over a started model, shown, as the application builds it.
+struct Window {
+    test::FakeFileDialogs files;
+
+    explicit Window(LaunchOptions options = withoutSplash()) {
+        rig.start();
+        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files, options);
+        view->resize(ContentView::defaultSize);
+        view->show();
+    }
+
+    QPropertyAnimation* splashFade() const {
+        return view->splash() ? view->splash()->findChild<QPropertyAnimation*>() : nullptr;
+    }
+
+    AppModelRig rig;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tabsFollowTheModelAndTheModelFollowsTheTabs() {
+        Window window;
+        QTabWidget* tabs = window.view->tabs();
+        QCOMPARE(tabs->count(), 4);
+        const QStringList titles{"Home", "Presets", "Sensors", "Settings"};
+        for (int i = 0; i < tabs->count(); ++i) {
+            QCOMPARE(tabs->tabText(i), titles[i]);
+            QVERIFY(!tabs->tabIcon(i).isNull());
+        }
+        QCOMPARE(tabs->currentWidget(), window.view->home());
+
+        window.rig.model->setTab(AppTab::settings);
+        test::settle();
+        QCOMPARE(tabs->currentWidget(), window.view->settings());
+
+        const QRect presets = tabs->tabBar()->tabRect(1);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, presets.center());
+        QCOMPARE(window.rig.model->tab(), AppTab::presets);
+        QCOMPARE(tabs->currentIndex(), 1);
+    }
+
+    void aTabOffScreenIsNotRedrawnButCatchesUpWhenItComesOn() {
+        Window window;
+        auto* summary = window.view->settings()->findChild<HardwareSummaryView*>();
+        QVERIFY(summary);
+        const std::vector<HardwareSummary::Row> unconnected = summary->rows();
+
+        window.rig.plugInMIDI();
+        window.rig.run(0.5);
+        QCOMPARE(window.rig.phase(), ConfigSession::Phase::Kind::ready);
+        QCOMPARE(summary->rows(), unconnected); // Home is on screen
+
+        window.rig.model->setTab(AppTab::settings);
+        test::settle();
+        QCOMPARE(summary->rows(), window.rig.model->hardware().rows());
+        QVERIFY(summary->rows() != unconnected);
+    }
+
+    void launchOptionsApplyWhenTheWindowFirstAppears() {
+        AppModelRig rig;
+        rig.start();
+        test::FakeFileDialogs files;
+        ContentView view(*rig.model, rig.scheduler, files,
+                         LaunchOptions::parse({"veltoria", "--tab=instrument", "--skip-splash"}));
+        QCOMPARE(rig.model->tab(), AppTab::home);
+        view.show();
+        test::settle();
+        QCOMPARE(rig.model->tab(), AppTab::presets);
+        QVERIFY(rig.model->appInstrument().showInstrument());
+        QCOMPARE(view.tabs()->currentIndex(), 1);
+
+        // Coming on screen again does not undo the user's choice.
+        rig.model->setTab(AppTab::home);
+        view.hide();
+        view.show();
+        QCOMPARE(rig.model->tab(), AppTab::home);
+    }
+
+    void theSplashStaysItsTimeThenFades() {
+        Window window(LaunchOptions{});
+        QVERIFY(window.view->splash());
+        QVERIFY(window.view->showSplash());
+
+        window.rig.scheduler.advance(0.94);
+        QVERIFY(window.view->showSplash());
+        QVERIFY(!window.splashFade());
+
+        window.rig.scheduler.advance(0.02);
+        QVERIFY(!window.view->showSplash());
+        QPropertyAnimation* fade = window.splashFade();
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), int(ContentView::splashFade.count()));
+
+        fade->setCurrentTime(fade->duration());
+        test::runDeferredDeletes();
+        QVERIFY(!window.view->splash());
+    }
+
+    void aClickFadesTheSplashQuicklyAndTheTimedFadeThenChangesNothing() {
+        Window window(LaunchOptions{});
+        QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+        QTest::mouseClick(window.view->splash(), Qt::LeftButton, {}, QPoint(40, 40));
+        QPropertyAnimation* fade = window.splashFade();
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), int(ContentView::splashSkipFade.count()));
+
+        window.rig.scheduler.advance(1.0);
+        QCOMPARE(window.splashFade(), fade);
+        QCOMPARE(fade->duration(), int(ContentView::splashSkipFade.count()));
+    }
+
+    void skippingTheSplashDrawsNoneAndTheTabsTakeInputAtOnce() {
+        Window window;
+        QVERIFY(!window.view->splash());
+        QVERIFY(!window.view->showSplash());
+        QTabBar* bar = window.view->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QCOMPARE(window.rig.model->tab(), AppTab::settings);
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::ContentViewTest)
+#include "content_view_test.moc"

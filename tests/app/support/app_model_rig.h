@@ -1,0 +1,170 @@
+#pragma once
+
+#include "app/model/app_model.h"
+#include "kit/link/velto_protocol.h"
+#include "tests/support/fake_usb_registry.h"
+#include "tests/support/fake_velto_instrument.h"
+#include "tests/support/loopback_midi_backend.h"
+#include "tests/support/memory_settings_store.h"
+#include "tests/support/velto_stream_frames.h"
+#include "tests/support/virtual_time.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltoria::test {
+
+/// What the event loop's next turn does for the views: runs the refreshes that the model's
+/// announcements queued for views on screen.
+inline void settle() {
+    QCoreApplication::sendPostedEvents();
+}
+
+/// The central model on the loopback backend, in virtual time, with the fake instrument
+/// attached as the device "Veltoria" (port 1: source 100, destination 102; port 2: source 101,
+/// destination 103). A test arranges the setup, calls `start()` and then moves time with
+/// `step()`/`run()`, each step being one timer period: the instrument's replies and frames go
+/// out, the main queue runs (setup changes, configuration messages) and the model ticks.
+class AppModelRig {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    static constexpr std::int32_t port1Source = 100;
+    static constexpr std::int32_t port2Source = 101;
+    static constexpr std::int32_t port1Destination = 102;
+    static constexpr std::int32_t port2Destination = 103;
+    static constexpr double period = 1.0 / 30.0;
+
+    /// One request the instrument was sent, with when it arrived.
+    struct Request {
+        double time;
+        Bytes bytes;
+        VeltoProtocol::MessageType type() const {
+            return static_cast<VeltoProtocol::MessageType>(bytes.size() > 5 ? bytes[5] : 0);
+        }
+    };
+
+    explicit AppModelRig(FakeVeltoInstrument::Setup setup = {})
+        : ownedBackend(std::make_unique<LoopbackMidiBackend>()), backend(*ownedBackend),
+          device(
+              clock, scheduler,
+              [this](const Bytes& message, double time) {
+                  backend.injectBytes(port2Source, message, time);
+              },
+              std::move(setup)) {
+        backend.setResponder(port2Destination, [this](std::span<const std::uint8_t> bytes) {
+            requests.push_back({clock.now(), Bytes(bytes.begin(), bytes.end())});
+            device.receive(bytes);
+        });
+    }
+
+    /// Builds the model the way the application does, without the timer.
+    void start(bool runTimer = false) {
+        model = std::make_unique<AppModel>(AppModel::Services{
+            .midiBackend = std::move(ownedBackend),
+            .clock = clock,
+            .mainThread = main,
+            .settings = settings,
+            .usbRegistry = usb,
+            .baseFolder = "/nonexistent/base",
+            .runTimer = runTimer,
+        });
+    }
+
+    /// Lays out the instrument's MIDI device; the setup change reaches the model on the next step.
+    int plugInMIDI(std::optional<std::string> driverOwner = std::nullopt) {
+        midiHandle = backend.addDevice(
+            LoopbackDevice::twoPort("Veltoria", port1Source, std::move(driverOwner)));
+        return midiHandle;
+    }
+
+    /// Puts the instrument on USB under a registry entry id; a new id is a re-plug.
+    void plugInUSB(std::uint64_t entryID) {
+        usb.deviceList = {UsbDevice{entryID, 0x1209, 3, "Veltoria"}};
+    }
+
+    /// One timer period, and the event-loop turn after it in which the views catch up.
+    void step() {
+        scheduler.advance(period);
+        main.drain();
+        model->tick();
+        settle();
+    }
+
+    /// Ticks for `seconds` of virtual time.
+    void run(double seconds) {
+        const long steps = std::lround(seconds / period);
+        for (long i = 0; i < steps; ++i) {
+            step();
+        }
+    }
+
+    /// Plugs the instrument in, starts the model and lets the handshake finish.
+    void startConnected() {
+        plugInMIDI();
+        start();
+        run(0.5);
+    }
+
+    ConfigSession::Phase::Kind phase() const { return model->session().phase().kind; }
+
+    /// How many requests of `type` the instrument was sent.
+    int count(VeltoProtocol::MessageType type) const {
+        int n = 0;
+        for (const Request& r : requests) {
+            n += r.type() == type ? 1 : 0;
+        }
+        return n;
+    }
+
+    /// How many requests for `action` the instrument was sent.
+    int actionsSent(VeltoAction action) const {
+        int n = 0;
+        for (const Request& r : requests) {
+            const bool match = r.type() == VeltoProtocol::MessageType::action &&
+                               r.bytes.size() > 8 && r.bytes[7] == rawValue(action);
+            n += match ? 1 : 0;
+        }
+        return n;
+    }
+
+    /// Sends MIDI bytes from the instrument's port 1, as its notes arrive.
+    void play(const Bytes& bytes) { backend.injectBytes(port1Source, bytes, clock.now()); }
+
+    /// Sends `n` sensor frames from the instrument's port 2, as a stream would.
+    void sendFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            TelemetryFrame f;
+            f.seq = nextSeq;
+            f.timeMs = nextSeq * 20;
+            f.flags = 0x0B;
+            ++nextSeq;
+            backend.injectBytes(port2Source, encodeSensorFrame(f), clock.now());
+        }
+    }
+
+    VirtualClock clock{1000.0};
+    VirtualScheduler scheduler{clock};
+    MainQueue main;
+    MemorySettingsStore settings;
+    FakeUsbRegistry usb;
+
+private:
+    std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it
+
+public:
+    LoopbackMidiBackend& backend; // owned by the model once started
+    FakeVeltoInstrument device;
+    std::vector<Request> requests;
+    int midiHandle = 0;
+    int nextSeq = 1;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace veltoria::test
