@@ -5,7 +5,7 @@
 // Attributes written well-formed must be read exactly; garbage may count as missing but never
 // as a value out of range; every port belongs to a listed device; the serial interface number is
 // the CDC union's data interface in the active configuration, else the control interface + 1;
-// and two scans of the same tree agree.
+// two scans of the same tree agree; and asking for the ports device by device gives the same.
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
@@ -206,7 +206,7 @@ void checkDevices(const std::vector<Device>& laidOut, const std::vector<UsbDevic
         // Garbage numbers of another device may give it the same entry id, so one device with
         // this id must show exactly what was written.
         FUZZ_CHECK(!d.listed() || std::any_of(found.begin(), found.end(), [&](const UsbDevice& u) {
-            return u.entryID == d.entryID() &&
+            return u.entryID == d.entryID() && u.location == d.name &&
                    (d.vendor.form != Form::good || u.vendorID == d.vendor.value) &&
                    (d.product.form != Form::good || u.productID == d.product.value) &&
                    (d.vendor.form == Form::good || d.vendor.form == Form::garbage || !u.vendorID) &&
@@ -307,5 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDevices(laidOut, found);
     checkPorts(laidOut, found, ports);
     FUZZ_CHECK(registry.devices() == found && registry.serialPorts() == ports);
+    // Asked device by device, the ports come out the same and in the same order.
+    std::vector<UsbSerialPort> oneByOne;
+    for (const UsbDevice& device : found) {
+        const std::vector<UsbSerialPort> own = registry.serialPortsOf(std::span(&device, 1));
+        oneByOne.insert(oneByOne.end(), own.begin(), own.end());
+    }
+    FUZZ_CHECK(oneByOne == ports);
     return 0;
 }

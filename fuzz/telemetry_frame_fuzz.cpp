@@ -20,7 +20,6 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace veltoria::fuzz {
@@ -100,36 +99,28 @@ struct Expected {
     double hostTime = 0;
     std::optional<TouchList> touches; // given while the frame was buffered: exactly this
     bool fromParking = false;         // else a parked list: this one or none
-    int parkedAt = 0;                 // the operation that parked it
-    int joinedAt = 0;                 // the operation that appended the frame
 };
 
-struct Parked {
-    TouchList touches;
-    int at = 0;
-};
-
-/// The buffer as its contract describes it, and the record of parked lists that were joined.
+/// The buffer as its contract describes it.
 class BufferModel {
 public:
     explicit BufferModel(int capacity) : capacity_(static_cast<std::size_t>(capacity)) {}
 
-    void append(int seq, double hostTime, int op) {
+    void append(int seq, double hostTime) {
         ++appended_;
         if (items_.size() == capacity_) {
             items_.pop_front();
         }
-        Expected e{seq, hostTime, std::nullopt, false, 0, op};
+        Expected e{seq, hostTime, std::nullopt, false};
         if (const auto p = parked_.find(seq); p != parked_.end()) {
-            e.touches = p->second.touches;
+            e.touches = p->second;
             e.fromParking = true;
-            e.parkedAt = p->second.at;
             parked_.erase(p);
         }
         items_.push_back(e);
     }
 
-    void appendTouches(int seq, const TouchList& touches, int op) {
+    void appendTouches(int seq, const TouchList& touches) {
         for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
             if (item->seq == seq) {
                 item->touches = touches;
@@ -137,7 +128,7 @@ public:
                 return;
             }
         }
-        parked_[seq] = {touches, op};
+        parked_[seq] = touches;
     }
 
     void checkDrain(const std::vector<TimedFrame>& drained, std::int64_t dropped) {
@@ -147,40 +138,17 @@ public:
             const Expected& e = items_[i];
             const TelemetryFrame& f = drained[i].frame;
             FUZZ_CHECK(f.seq == e.seq && drained[i].hostTime == e.hostTime);
-            if (!e.fromParking) {
-                FUZZ_CHECK(f.multiTouches == e.touches);
-            } else if (f.multiTouches) {
-                FUZZ_CHECK(f.multiTouches == e.touches);
-                joins_.emplace_back(e.parkedAt, e.joinedAt);
-            }
+            FUZZ_CHECK(f.multiTouches == e.touches || (e.fromParking && !f.multiTouches));
         }
         items_.clear();
         appended_ = 0;
-    }
-
-    /// The most lists that were parked at one time, counting those that later joined a frame.
-    std::size_t mostParkedAtOnce() const {
-        std::vector<std::pair<int, int>> edges; // (operation, +1 parked / -1 joined)
-        for (const auto& [parked, joined] : joins_) {
-            edges.emplace_back(parked, 1);
-            edges.emplace_back(joined, -1);
-        }
-        std::sort(edges.begin(), edges.end()); // a join sorts before a park in the same step
-        std::size_t now = 0;
-        std::size_t most = 0;
-        for (const auto& [at, step] : edges) {
-            now = step > 0 ? now + 1 : now - 1;
-            most = std::max(most, now);
-        }
-        return most;
     }
 
 private:
     std::size_t capacity_;
     std::deque<Expected> items_;
     std::int64_t appended_ = 0;
-    std::map<int, Parked> parked_;
-    std::vector<std::pair<int, int>> joins_;
+    std::map<int, TouchList> parked_; // the latest list parked for each sequence number
 };
 
 // One line per point and 34 columns on every line.
@@ -227,12 +195,13 @@ struct Run {
         const int before = heard;
         buffer.append(frame, hostTime);
         FUZZ_CHECK(heard == before + 1);
-        model.append(frame.seq, hostTime, op);
+        model.append(frame.seq, hostTime);
     }
 
     void appendTouches(const TelemetryTouches& touches) {
         buffer.appendTouches(touches);
-        model.appendTouches(touches.seq, touches.touches, op);
+        FUZZ_CHECK(buffer.parkedTouchLists() <= static_cast<std::size_t>(capacity));
+        model.appendTouches(touches.seq, touches.touches);
     }
 
     void builtFrame() {
@@ -283,7 +252,7 @@ struct Run {
     }
 
     void go() {
-        for (op = 0; op < maxOperations && !in.empty(); ++op) {
+        for (int op = 0; op < maxOperations && !in.empty(); ++op) {
             switch (in.range(0, 4)) {
             case 0:
                 builtFrame();
@@ -303,7 +272,6 @@ struct Run {
         }
         drain();
         checkCsv(view);
-        FUZZ_CHECK(model.mostParkedAtOnce() <= static_cast<std::size_t>(capacity));
     }
 
     FuzzInput& in;
@@ -313,7 +281,6 @@ struct Run {
     TelemetryModel view;
     double hostTime = 100;
     int heard = 0;
-    int op = 0;
 };
 
 } // namespace
