@@ -25,7 +25,7 @@ AppModel::AppModel(Services services, QObject* parent)
     announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
     const auto held = batch();
-    createFeatures();
+    createFeatures(services);
     createClient(std::move(services.midiBackend));
 
     // Whether or not the client exists: the first listing may already connect.
@@ -39,7 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::createFeatures() {
+void AppModel::createFeatures(const Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
     // microphone test, the carried firmware, the app instrument, then the presets.
     const auto link = [this] {
@@ -51,7 +51,12 @@ void AppModel::createFeatures() {
             .announcements = announcements_,
         };
     };
-    mic_ = std::make_unique<MicTest>(link());
+    mic_ = std::make_unique<MicTest>(link(), MicTest::Neighbours{
+                                                 .mainThread = mainThread_,
+                                                 .scheduler = services.scheduler,
+                                                 .audioOutput = services.audioOutput,
+                                                 .usbRegistry = usbRegistry_,
+                                             });
     firmware_ = std::make_unique<FirmwareUpdate>(
         link(),
         FirmwareUpdate::Neighbours{
@@ -133,20 +138,20 @@ void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
 
 void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configSourceID_;
-    publish(configSourceID_, id);
-    if (differs) {
+    if (id != configSourceID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configSourceID_, id);
 }
 
 void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configDestinationID_;
-    publish(configDestinationID_, id);
-    if (differs) {
+    if (id != configDestinationID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configDestinationID_, id);
 }
 
 void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {

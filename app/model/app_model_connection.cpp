@@ -166,7 +166,11 @@ void AppModel::disconnectConfig() {
         return;
     }
     const auto held = batch();
-    // A running microphone test is switched off here first, asking the instrument to stop.
+    // A running microphone test is switched off first, while the instrument can still be asked
+    // to stop sending.
+    if (mic_->wanted()) {
+        mic_->setTest(false);
+    }
     session_.maintainTelemetry(std::nullopt, uptime());
     session_.disconnect(uptime());
     raiseSessionRevision();

@@ -1,10 +1,10 @@
 #include "app/shell/content_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/screenshots.h"
 #include "tests/app/support/settings_view_rig.h"
 #include "tests/app/support/view_support.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPixmap>
 #include <QTest>
 
@@ -87,10 +87,8 @@ class ScreenshotTourTest : public QObject {
 private slots:
     /// Renders every stop; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each.
     void everyStateRenders() {
-        const QString folder = qEnvironmentVariable("VELTORIA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QVERIFY(QDir().mkpath(folder));
-        }
+        const test::Screenshots screenshots;
+        QVERIFY(screenshots.prepare());
         int number = 0;
         for (const Stop& stop : stops) {
             ++number;
@@ -102,10 +100,8 @@ private slots:
             const QPixmap picture = tour.window->grab();
             QVERIFY2(!picture.isNull(), stop.name);
             QCOMPARE(picture.deviceIndependentSize().toSize(), ContentView::defaultSize);
-            if (!folder.isEmpty()) {
-                const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png")
-                                                               .arg(number, 2, 10, QLatin1Char('0'))
-                                                               .arg(stop.name));
+            if (screenshots.wanted()) {
+                const QString file = screenshots.path(number, stop.name);
                 QVERIFY2(picture.save(file), qPrintable(file));
             }
         }
