@@ -122,6 +122,10 @@ public:
             step();
         }
         drainAndCompare();
+        // One line per shown event; checked once, as it is the costliest step.
+        const std::string csv = monitor_.csv("port");
+        FUZZ_CHECK(std::count(csv.begin(), csv.end(), '\n') ==
+                   static_cast<std::ptrdiff_t>(monitor_.history.size()) + 1);
     }
 
 private:
@@ -245,9 +249,6 @@ private:
         monitor_.apply(events.events, events.dropped);
         FUZZ_CHECK(monitor_.total == total + static_cast<long long>(events.events.size()));
         FUZZ_CHECK(monitor_.history.size() <= static_cast<std::size_t>(monitor_.historyLimit));
-        const std::string csv = monitor_.csv("port");
-        FUZZ_CHECK(std::count(csv.begin(), csv.end(), '\n') ==
-                   static_cast<std::ptrdiff_t>(monitor_.history.size()) + 1);
 
         const TelemetryBuffer::Drained frames = telemetry_.drain();
         const TelemetryBuffer::Drained expectedFrames = reference_.telemetry.drain();
