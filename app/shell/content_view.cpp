@@ -1,5 +1,6 @@
 #include "app/shell/content_view.h"
 
+#include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
@@ -53,19 +54,19 @@ void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
     home_ = new HomeView(model_);
-    settings_ = new SettingsView(model_);
+    settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;
         QWidget* content;
         QString title;
         QString image;
     };
-    // The Presets and Sensors tabs show a placeholder until their subsystems arrive.
+    // The Presets tab shows a placeholder until its subsystem arrives.
     const Tab all[] = {
         {AppTab::home, home_, QStringLiteral("Home"), QStringLiteral("house")},
         {AppTab::presets, new PlaceholderPage(QStringLiteral("Presets")), QStringLiteral("Presets"),
          QStringLiteral("icon-presets")},
-        {AppTab::sensors, new PlaceholderPage(QStringLiteral("Sensors")), QStringLiteral("Sensors"),
+        {AppTab::sensors, new SensorsView(model_, files_), QStringLiteral("Sensors"),
          QStringLiteral("icon-live-monitor")},
         {AppTab::settings, settings_, QStringLiteral("Settings"), QStringLiteral("gearshape")},
     };

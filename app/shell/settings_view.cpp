@@ -2,6 +2,7 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/live/monitor_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
@@ -21,8 +22,9 @@
 
 namespace veltoria {
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), stack_(new QStackedWidget), list_(new SettingsList(model)) {
+SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model), files_(files), stack_(new QStackedWidget),
+      list_(new SettingsList(model)) {
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,15 +43,15 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     refreshBar();
 }
 
-QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
+QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
+    // The sound editor and the firmware page arrive with their subsystems.
     switch (page) {
     case SettingsPage::mapping:
         return new PlaceholderPage(QStringLiteral("Sound & mapping"));
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:
-        return new PlaceholderPage(QStringLiteral("MIDI Monitor"));
+        return new MonitorView(model, files);
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:
@@ -125,7 +127,7 @@ void SettingsView::syncStack() {
         }
     }
     for (std::size_t i = keep; i < path.size(); ++i) {
-        QWidget* view = makePage(path[i], model_);
+        QWidget* view = makePage(path[i], model_, files_);
         view->installEventFilter(this); // to follow its title
         stack_->addWidget(view);
         pages_.push_back({path[i], view});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,10 +23,13 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+    /// `files` asks the user for files for the pages that import and export; it outlives the
+    /// view.
+    SettingsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
 
-    /// A freshly built view for `page`, which reads and changes `model`. Main thread only.
-    static QWidget* makePage(SettingsPage page, AppModel& model);
+    /// A freshly built view for `page`, which reads and changes `model` and asks for files
+    /// through `files`. Main thread only.
+    static QWidget* makePage(SettingsPage page, AppModel& model, FileDialogs& files);
 
     SettingsList* rootList() const { return list_; }
     /// The page at `depth` in the path (0 is the first pushed); null past the end.
@@ -56,6 +60,7 @@ private:
     void syncHardwareVisible(bool onScreen);
 
     AppModel& model_;
+    FileDialogs& files_;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* stack_;
