@@ -172,7 +172,17 @@ void LineChart::refresh(double end, double breakAfter) {
     if (accessibleDescription() != description) {
         setAccessibleDescription(description);
     }
-    plot_->update();
+    // A paused display with a frozen history draws the same picture again: leave it.
+    Drawn drawn{end,
+                breakAfter,
+                range_,
+                points.size(),
+                points.empty() ? 0 : points.front().hostTime,
+                points.empty() ? 0 : points.back().hostTime};
+    if (drawn != drawn_) {
+        drawn_ = drawn;
+        plot_->update();
+    }
 }
 
 QString LineChart::legendValue(std::size_t index) const {

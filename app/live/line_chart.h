@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -74,6 +75,17 @@ private:
     ValueRange range_;
     QString upper_;
     QString lower_;
+    // What the plot shows: its time span, range and the points' extent.
+    struct Drawn {
+        double end = 0;
+        double breakAfter = 0;
+        ValueRange range;
+        std::size_t count = 0;
+        double first = 0;
+        double last = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::optional<Drawn> drawn_;
 };
 
 } // namespace veltoria
