@@ -1,5 +1,6 @@
 #include "app/live/channel_panel.h"
 
+#include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
@@ -31,8 +32,7 @@ QFont chipFont() {
 } // namespace
 
 Meter::Meter(QWidget* parent)
-    : QWidget(parent), label_(Typography::label({})), bar_(new QProgressBar),
-      text_(Typography::label({}, TextStyle::caption)) {
+    : QWidget(parent), label_(Typography::label({})), bar_(new QProgressBar), text_(new TickLabel) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -43,15 +43,15 @@ Meter::Meter(QWidget* parent)
     bar_->setTextVisible(false);
     bar_->setFixedHeight(6);
     row->addWidget(bar_, 1, Qt::AlignVCenter);
-    text_->setWordWrap(false);
+    Typography::apply(text_, TextStyle::caption);
     text_->setFixedWidth(meterTextWidth);
-    text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text_->setAlignment(Qt::AlignRight);
     row->addWidget(text_, 0, Qt::AlignVCenter);
 }
 
 void Meter::set(const MonitorTexts::Meter& meter) {
     syncText(label_, QString::fromStdString(meter.label));
-    syncText(text_, QString::fromStdString(meter.text));
+    text_->setText(QString::fromStdString(meter.text));
     const int fill = static_cast<int>(std::lround(std::clamp(meter.value, 0.0, 1.0) * barSteps));
     if (bar_->value() != fill) {
         bar_->setValue(fill);

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace veltoria {
 
+class TickLabel;
+
 /// One labelled bar of the channel panel: the label in a 120-point column, the bar filled to
 /// the value (0 to 1) and the number at the right in a 70-point column.
 class Meter : public QWidget {
@@ -33,7 +35,7 @@ public:
 private:
     QLabel* label_;
     QProgressBar* bar_;
-    QLabel* text_;
+    TickLabel* text_;
 };
 
 /// The held notes as capsules in the signal colour, wrapping onto further lines; "–" when none.

@@ -1,6 +1,7 @@
 #include "app/live/events_panel.h"
 
 #include "app/live/panel_parts.h"
+#include "app/live/tick_label.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
@@ -16,8 +17,9 @@ EventsPanel::EventsPanel(AppModel& model, QWidget* parent)
     column->addWidget(panelTitle(QStringLiteral("Events")));
     totals_->setObjectName(QStringLiteral("totals"));
     column->addWidget(totals_);
-    for (QLabel*& line : lines_) {
-        line = Typography::label({}, TextStyle::caption);
+    for (TickLabel*& line : lines_) {
+        line = new TickLabel;
+        Typography::apply(line, TextStyle::caption);
         line->setObjectName(QStringLiteral("event"));
         line->hide();
         column->addWidget(line);
@@ -31,7 +33,7 @@ void EventsPanel::refresh() {
     const std::vector<std::string> lines = SensorPanelTexts::eventLines(history, model_.clock());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (i < lines.size()) {
-            syncText(lines_[i], QString::fromStdString(lines[i]));
+            lines_[i]->setText(QString::fromStdString(lines[i]));
         }
         syncShown(lines_[i], i < lines.size());
     }
@@ -43,7 +45,7 @@ QString EventsPanel::totals() const {
 
 QStringList EventsPanel::lines() const {
     QStringList shown;
-    for (const QLabel* line : lines_) {
+    for (const TickLabel* line : lines_) {
         if (!line->isHidden()) {
             shown << line->text();
         }

@@ -12,6 +12,7 @@ class QLabel;
 namespace veltoria {
 
 class AppModel;
+class TickLabel;
 
 /// "Events": the firmware's tap and calibration totals and the six latest events, newest
 /// first. Main thread only.
@@ -31,7 +32,7 @@ public:
 private:
     AppModel& model_;
     QLabel* totals_;
-    std::array<QLabel*, SensorPanelTexts::eventLineCount> lines_{};
+    std::array<TickLabel*, SensorPanelTexts::eventLineCount> lines_{};
 };
 
 } // namespace veltoria

@@ -1,6 +1,7 @@
 #include "app/live/health_panel.h"
 
 #include "app/live/panel_parts.h"
+#include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
@@ -24,7 +25,8 @@ HealthPanel::HealthPanel(AppModel& model, QWidget* parent) : QWidget(parent), mo
         QLabel* label = Typography::label(QString::fromStdString(rows[i].label), TextStyle::callout,
                                           Color::secondary());
         label->setWordWrap(false);
-        values_[i] = Typography::label({}, TextStyle::callout);
+        values_[i] = new TickLabel;
+        Typography::apply(values_[i], TextStyle::callout);
         values_[i]->setObjectName(QStringLiteral("value"));
         const int row = static_cast<int>(i);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -38,7 +40,7 @@ HealthPanel::HealthPanel(AppModel& model, QWidget* parent) : QWidget(parent), mo
 void HealthPanel::refresh() {
     const auto rows = SensorPanelTexts::healthRows(model_.telemetry(), model_.clock());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        syncText(values_[i], QString::fromStdString(rows[i].value));
+        values_[i]->setText(QString::fromStdString(rows[i].value));
     }
 }
 

@@ -4,11 +4,10 @@
 
 #include <array>
 
-class QLabel;
-
 namespace veltoria {
 
 class AppModel;
+class TickLabel;
 
 /// "Stream health": nine facts about the sensor stream and the motion sensor, as labels and
 /// values in a grid, from the published history and the views' clock. Main thread only.
@@ -26,7 +25,7 @@ public:
 
 private:
     AppModel& model_;
-    std::array<QLabel*, 9> values_{};
+    std::array<TickLabel*, 9> values_{};
 };
 
 } // namespace veltoria

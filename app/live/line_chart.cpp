@@ -1,6 +1,7 @@
 #include "app/live/line_chart.h"
 
 #include "app/live/live_colors.h"
+#include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "kit/live/line_chart_plot.h"
@@ -77,6 +78,9 @@ public:
     explicit ChartPlot(const LineChart& chart) : chart_(chart) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setMinimumHeight(plotMinimumHeight);
+        // It paints every pixel itself, the corners in the ground's colour, so what lies
+        // behind need not be painted first at every tick.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QSize sizeHint() const override { return {200, plotIdealHeight}; }
     QSize minimumSizeHint() const override { return {0, plotMinimumHeight}; }
@@ -137,8 +141,8 @@ QWidget* LineChart::buildLegend() {
         id->setWordWrap(false);
         id->setFont(bold);
         item->addWidget(id, 0, Qt::AlignVCenter);
-        QLabel* value = Typography::label({}, TextStyle::caption);
-        value->setWordWrap(false);
+        auto* value = new TickLabel;
+        Typography::apply(value, TextStyle::caption);
         value->setObjectName(QStringLiteral("legendValue"));
         item->addWidget(value, 0, Qt::AlignVCenter);
         legendValues_.push_back(value);
@@ -163,9 +167,7 @@ void LineChart::refresh(double end, double breakAfter) {
     for (std::size_t i = 0; i < spec_.series.size(); ++i) {
         const QString value =
             QString::fromStdString(LineChartPlot::latestValue(points, spec_.series[i]));
-        if (legendValues_[i]->text() != value) {
-            legendValues_[i]->setText(value);
-        }
+        legendValues_[i]->setText(value);
     }
     const QString description =
         QString::fromStdString(LineChartPlot::accessibilityValue(points, spec_.series));
@@ -193,6 +195,7 @@ void LineChart::paintPlot(QWidget& plot) const {
     QPainter painter(&plot);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = plot.rect();
+    painter.fillRect(bounds, plot.palette().color(QPalette::Window));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Color::Veltoria::graphite());
     painter.drawRoundedRect(bounds, plotCornerRadius, plotCornerRadius);

@@ -14,6 +14,8 @@ class QLabel;
 
 namespace veltoria {
 
+class TickLabel;
+
 /// A series' line style for the legend: one horizontal stroke 22 × 8 points, 2 points wide.
 class DashSwatch : public QWidget {
     Q_OBJECT
@@ -69,7 +71,7 @@ private:
     const TelemetryModel& history_;
     QWidget* plot_ = nullptr;
     QLabel* windowLabel_ = nullptr;
-    std::vector<QLabel*> legendValues_;
+    std::vector<TickLabel*> legendValues_;
     double end_ = 0;
     double breakAfter_ = 4;
     ValueRange range_;

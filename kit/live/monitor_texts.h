@@ -20,9 +20,9 @@ inline constexpr const char* explanation =
     "Values are the standard MIDI messages the instrument sends on Port 1 (notes, channel "
     "pressure, pitch bend and the controllers chosen in Sound & mapping). Port 2 carries only "
     "configuration and the sensor stream; Velto sensor SysEx is counted but hidden from the log "
-    "unless you untick the option. Raw sensor values are on the Sensors tab. Times are ALSA "
-    "sequencer timestamps; SysEx is summarized to its first 24 bytes. Nothing is routed "
-    "elsewhere.";
+    "unless you untick the option. Raw sensor values are on the Sensors tab. Times are taken on "
+    "this computer's clock as each message arrives; SysEx is summarized to its first 24 bytes. "
+    "Nothing is routed elsewhere.";
 
 /// The hint shown while no source is chosen.
 inline constexpr const char* chooseSourceHint =
