@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/platform/file_dialogs.h"
+#include "app/platform/qt_audio_output.h"
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[]) {
     veltoria::QtMainThread mainThread(&app);
     veltoria::QtSettingsStore settings;
     veltoria::SysfsUsbRegistry usbRegistry;
+    veltoria::QtScheduler scheduler(&app);
+    veltoria::QtAudioOutput audioOutput;
     veltoria::AppModel model({
         .midiBackend = std::make_unique<veltoria::AlsaMidiBackend>(clock),
         .clock = clock,
@@ -51,9 +54,10 @@ int main(int argc, char* argv[]) {
         .usbRegistry = usbRegistry,
         .baseFolder = baseFolder(),
         .runTimer = true,
+        .scheduler = &scheduler,
+        .audioOutput = &audioOutput,
     });
 
-    veltoria::QtScheduler scheduler(&app);
     veltoria::QtFileDialogs files;
     veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));

@@ -13,6 +13,8 @@ AdaptiveRow::AdaptiveRow(Arrangement row, Arrangement column, QWidget* parent)
       column_(column) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(row_.spacing);
+    // The row's width must not become the widget's minimum, or it could never turn a column.
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
     // Takes the width the widgets leave in the row; in the column it is empty and adds nothing.
     layout_->addStretch(0);
 }
@@ -35,6 +37,16 @@ int AdaptiveRow::rowWidth() const {
         ++visible;
     }
     return total + std::max(0, visible - 1) * row_.spacing;
+}
+
+QSize AdaptiveRow::minimumSizeHint() const {
+    int width = 0;
+    for (const Item& item : items_) {
+        if (!item.widget->isHidden()) {
+            width = std::max(width, item.widget->minimumSizeHint().width());
+        }
+    }
+    return {width, layout_->minimumSize().height()};
 }
 
 void AdaptiveRow::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,9 @@ public:
     /// The width the visible widgets need side by side.
     int rowWidth() const;
 
+    /// As narrow as the widest widget: narrower than the row, the widgets go in a column.
+    QSize minimumSizeHint() const override;
+
 signals:
     /// The arrangement changed.
     void arranged(bool row);

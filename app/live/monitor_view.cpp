@@ -1,22 +1,23 @@
 #include "app/live/monitor_view.h"
 
+#include "app/live/adaptive_row.h"
 #include "app/live/channel_panel.h"
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/column_page.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/live/monitor_texts.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ namespace veltoria {
 namespace {
 
 constexpr int channelPickerMaxWidth = 160;
+constexpr int controlSpacing = 12;
 
 QLabel* captionLine(const char* name) {
     QLabel* line = Typography::label({}, TextStyle::caption, Color::secondary());
@@ -34,17 +36,16 @@ QLabel* captionLine(const char* name) {
     return line;
 }
 
-// Lets the controls' row scroll sideways, without scroll bars, when the page is narrow.
-QScrollArea* sidewaysScroller(QWidget* row) {
-    auto* scroller = new QScrollArea;
-    scroller->setWidget(row);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setFixedHeight(row->sizeHint().height());
-    scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    veltoriaGround(scroller);
-    return scroller;
+// A row of widgets with no margins, `spacing` apart.
+QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    return row;
 }
 
 } // namespace
@@ -56,10 +57,10 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
       channelLine_(captionLine("channelLine")), channel_(new ChannelPanel),
       list_(new EventList(model.monitor())) {
     setWindowTitle(QStringLiteral("MIDI Monitor"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 12, 20, 12);
+    column_ = new QVBoxLayout(this);
+    QVBoxLayout* column = column_;
     column->setSpacing(12);
-    column->addWidget(sidewaysScroller(buildControls()));
+    column->addWidget(buildControls());
     column->addWidget(export_->errorLabel());
     column->addWidget(header_);
     hint_->setText(QString::fromUtf8(MonitorTexts::chooseSourceHint));
@@ -79,13 +80,6 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
 }
 
 QWidget* MonitorView::buildControls() {
-    auto* controls = new QWidget;
-    controls->setObjectName(QStringLiteral("controls"));
-    auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-
-    row->addWidget(new QLabel(QStringLiteral("Channel")));
     channelPicker_ = new QComboBox;
     channelPicker_->setAccessibleName(QStringLiteral("Channel"));
     channelPicker_->setMaximumWidth(channelPickerMaxWidth);
@@ -94,16 +88,15 @@ QWidget* MonitorView::buildControls() {
     }
     connect(channelPicker_, &QComboBox::activated, this,
             [this](int index) { model_.setMonitorChannel(index); });
-    row->addWidget(channelPicker_);
 
-    pause_ = new QCheckBox(QStringLiteral("Pause"));
-    connect(pause_, &QCheckBox::toggled, this, [this](bool on) { model_.setMonitorPaused(on); });
-    hideRealtime_ = new QCheckBox(QStringLiteral("Hide clock / real-time"));
-    connect(hideRealtime_, &QCheckBox::toggled, this, [this](bool on) {
+    pause_ = new ToggleSwitch(QStringLiteral("Pause"));
+    connect(pause_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setMonitorPaused(on); });
+    hideRealtime_ = new ToggleSwitch(QStringLiteral("Hide clock / real-time"));
+    connect(hideRealtime_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideRealtime = on; });
     });
-    hideVeltoSysEx_ = new QCheckBox(QStringLiteral("Hide Velto sensor SysEx"));
-    connect(hideVeltoSysEx_, &QCheckBox::toggled, this, [this](bool on) {
+    hideVeltoSysEx_ = new ToggleSwitch(QStringLiteral("Hide Velto sensor SysEx"));
+    connect(hideVeltoSysEx_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideVeltoSysEx = on; });
     });
     auto* clear = new SecondaryButton(QStringLiteral("Clear"));
@@ -116,13 +109,24 @@ QWidget* MonitorView::buildControls() {
         export_->start(CSVDocument{model_.monitor().csv(portName().toStdString())});
         refresh();
     });
-    for (QWidget* control : {static_cast<QWidget*>(pause_), static_cast<QWidget*>(hideRealtime_),
-                             static_cast<QWidget*>(hideVeltoSysEx_), static_cast<QWidget*>(clear),
-                             static_cast<QWidget*>(exportButton_)}) {
-        row->addWidget(control);
-    }
-    row->addStretch(1);
+
+    // One row where it fits the page's column; else the buttons go under the switches, so
+    // that no control is cut off.
+    auto* controls = new AdaptiveRow({controlSpacing, Qt::AlignVCenter}, {8, Qt::AlignLeft});
+    controls->setObjectName(QStringLiteral("controls"));
+    controls->addWidget(rowOf({new QLabel(QStringLiteral("Channel")), channelPicker_, pause_,
+                               hideRealtime_, hideVeltoSysEx_},
+                              controlSpacing));
+    controls->addWidget(rowOf({clear, exportButton_}, controlSpacing));
     return controls;
+}
+
+void MonitorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The same column as the other pages, so the content stays in place between them; the log
+    // below fills the page's height instead of scrolling with it.
+    const int side = ColumnPage::sideMargin(width());
+    column_->setContentsMargins(side, ColumnPage::padding, side, ColumnPage::padding);
 }
 
 QString MonitorView::portName() const {

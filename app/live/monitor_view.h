@@ -5,10 +5,10 @@
 #include <QString>
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace veltoria {
 
@@ -16,6 +16,7 @@ class AppModel;
 class CSVExport;
 class ChannelPanel;
 class EventList;
+class ToggleSwitch;
 
 /// The Settings page "MIDI Monitor": what the chosen MIDI source sends, as counters, a line
 /// relating the shown channel to the instrument's channels, the live state of one channel and
@@ -42,16 +43,20 @@ public:
     EventList* eventList() const { return list_; }
     CSVExport* csvExport() const { return export_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildControls();
     void refresh();
 
     AppModel& model_;
     CSVExport* export_;
+    QVBoxLayout* column_ = nullptr;
     QComboBox* channelPicker_ = nullptr;
-    QCheckBox* pause_ = nullptr;
-    QCheckBox* hideRealtime_ = nullptr;
-    QCheckBox* hideVeltoSysEx_ = nullptr;
+    ToggleSwitch* pause_ = nullptr;
+    ToggleSwitch* hideRealtime_ = nullptr;
+    ToggleSwitch* hideVeltoSysEx_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QLabel* header_;
     QLabel* hint_;

@@ -5,13 +5,16 @@
 #include "app/live/events_panel.h"
 #include "app/live/health_panel.h"
 #include "app/live/line_chart.h"
+#include "app/live/mic_test_panel.h"
 #include "app/live/segmented_picker.h"
 #include "app/live/status_banner.h"
 #include "app/live/touch_panel.h"
 #include "app/live/unavailable_notes.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/column_page.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
@@ -19,13 +22,11 @@
 #include "kit/live/line_chart_plot.h"
 #include "kit/live/status_banner_info.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -43,7 +44,7 @@ constexpr int rateMaxWidth = 140;
 constexpr int touchBesideWidth = 360;
 constexpr int touchAloneWidth = 480;
 // The narrowest the orientation chart is worth drawing beside the touch panel.
-constexpr int orientationMinimumWidth = 300;
+constexpr int orientationMinimumWidth = 280;
 
 bool has(const std::vector<Panel>& panels, Panel panel) {
     return std::find(panels.begin(), panels.end(), panel) != panels.end();
@@ -69,9 +70,8 @@ SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
     outer->setSpacing(0);
     outer->addWidget(buildTitleBar());
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 20);
+    auto* page = new ColumnPage;
+    QVBoxLayout* column = page->column();
     column->setSpacing(16);
     column->addWidget(buildPicker(), 0, Qt::AlignLeft);
     column->addWidget(buildControls());
@@ -84,22 +84,12 @@ SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
     overview_->setObjectName(QStringLiteral("overview"));
     column->addWidget(overview_);
     column->addWidget(buildDashboard());
-    // The microphone test panel stands here while the board offers the microphone.
-    micPanelSlot_ = new QWidget;
-    micPanelSlot_->setObjectName(QStringLiteral("micPanelSlot"));
-    auto* micSlot = new QVBoxLayout(micPanelSlot_);
-    micSlot->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(micPanelSlot_);
+    micPanel_ = new MicTestPanel(model_);
+    column->addWidget(micPanel_);
     unavailable_ = new UnavailableNotes(model_);
     column->addWidget(unavailable_);
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    veltoriaGround(scroll);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(page, 1);
     veltoriaGround(this);
 
     connect(export_, &CSVExport::finished, this, &SensorsView::refreshControls);
@@ -144,9 +134,10 @@ QWidget* SensorsView::buildControls() {
     column->setSpacing(6);
     auto* row = new AdaptiveRow({12, Qt::AlignVCenter}, {8, Qt::AlignLeft});
 
-    stream_ = new QCheckBox(QStringLiteral("Stream"));
+    stream_ = new ToggleSwitch(QStringLiteral("Stream"));
+    stream_->setObjectName(QStringLiteral("stream"));
     stream_->setToolTip(QStringLiteral("Ask the device for telemetry while this view is open"));
-    connect(stream_, &QCheckBox::toggled, this, [this](bool on) { model_.setSensorsLive(on); });
+    connect(stream_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setSensorsLive(on); });
     row->addWidget(stream_);
 
     auto* rate = new QWidget;
@@ -240,7 +231,7 @@ void SensorsView::refresh() {
     if (content && charts) {
         refreshDashboard();
     }
-    syncShown(micPanelSlot_, charts && has(model_.hardware().sensorPanels(), Panel::microphone));
+    syncShown(micPanel_, charts && has(model_.hardware().sensorPanels(), Panel::microphone));
     syncShown(unavailable_, charts);
     if (charts) {
         unavailable_->refresh();

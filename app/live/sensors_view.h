@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -22,8 +21,10 @@ class CSVExport;
 class EventsPanel;
 class HealthPanel;
 class LineChart;
+class MicTestPanel;
 class SegmentedPicker;
 class StatusBanner;
+class ToggleSwitch;
 class TouchPanel;
 class UnavailableNotes;
 
@@ -37,9 +38,9 @@ SensorsPage sensorsPage(const std::optional<std::string>& raw);
 
 /// The Sensors tab: the page picker, the stream controls (Charts page), the status banner and
 /// the chosen page: the motion overview, or the line charts with the touch, health and events
-/// panels, the microphone test's place and what the board cannot measure. It sets the model's
-/// visibility flag while on screen, drives the stream only through the model's switches, and
-/// exports the sensor history as CSV.
+/// panels, the microphone test (when the board offers it) and what the board cannot measure. It
+/// sets the model's visibility flag while on screen, drives the stream only through the model's
+/// switches, and exports the sensor history as CSV.
 ///
 /// It redraws from the model at most once per event-loop turn while on screen, which the
 /// model's clock makes up to 30 times a second; a redraw changes texts and repaints, never
@@ -69,6 +70,7 @@ public:
     HealthPanel* healthPanel() const { return health_; }
     EventsPanel* eventsPanel() const { return events_; }
     UnavailableNotes* unavailableNotes() const { return unavailable_; }
+    MicTestPanel* micTestPanel() const { return micPanel_; }
     CSVExport* csvExport() const { return export_; }
 
 protected:
@@ -91,7 +93,7 @@ private:
     SensorsPage page_;
     SegmentedPicker* picker_ = nullptr;
     QWidget* controls_ = nullptr;
-    QCheckBox* stream_ = nullptr;
+    ToggleSwitch* stream_ = nullptr;
     QComboBox* rate_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* exportButton_ = nullptr;
@@ -107,7 +109,7 @@ private:
     TouchPanel* touch_ = nullptr;
     HealthPanel* health_ = nullptr;
     EventsPanel* events_ = nullptr;
-    QWidget* micPanelSlot_ = nullptr;
+    MicTestPanel* micPanel_ = nullptr;
     UnavailableNotes* unavailable_ = nullptr;
 };
 

@@ -25,7 +25,7 @@ AppModel::AppModel(Services services, QObject* parent)
     announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
     const auto held = batch();
-    createFeatures();
+    createFeatures(services);
     createClient(std::move(services.midiBackend));
 
     // Whether or not the client exists: the first listing may already connect.
@@ -39,7 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::createFeatures() {
+void AppModel::createFeatures(const Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
     // microphone test, the carried firmware, the app instrument, then the presets.
     const auto link = [this] {
@@ -51,13 +51,19 @@ void AppModel::createFeatures() {
             .announcements = announcements_,
         };
     };
-    mic_ = std::make_unique<MicTest>(link());
+    mic_ = std::make_unique<MicTest>(link(), MicTest::Neighbours{
+                                                 .mainThread = mainThread_,
+                                                 .scheduler = services.scheduler,
+                                                 .audioOutput = services.audioOutput,
+                                                 .usbRegistry = usbRegistry_,
+                                             });
     firmware_ = std::make_unique<FirmwareUpdate>(
-        link(), FirmwareUpdate::Neighbours{
-                    .veltoDetected = [this] { return veltoDetected(); },
-                    .usbRegistry = usbRegistry_,
-                    .baseFolder = baseFolder_,
-                });
+        link(),
+        FirmwareUpdate::Neighbours{
+            .veltoDetected = [this] { return veltoDetected(); },
+            .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
+            .baseFolder = baseFolder_,
+        });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{
                     .settings = settings_,
@@ -84,6 +90,7 @@ void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
     client_->onConfigMessage = [this](const std::vector<std::uint8_t>& bytes, double) {
         configMessage(bytes);
     };
+    client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
     // The app instrument's runner becomes the telemetry buffer's listener here.
 }
 
@@ -131,20 +138,20 @@ void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
 
 void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configSourceID_;
-    publish(configSourceID_, id);
-    if (differs) {
+    if (id != configSourceID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configSourceID_, id);
 }
 
 void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
     const auto held = batch();
-    const bool differs = id != configDestinationID_;
-    publish(configDestinationID_, id);
-    if (differs) {
+    if (id != configDestinationID_) {
+        // Still on the old ports, so that the requests to stop streaming reach the instrument.
         disconnectConfig();
     }
+    publish(configDestinationID_, id);
 }
 
 void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {

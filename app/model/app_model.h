@@ -16,9 +16,11 @@
 #include "kit/link/telemetry_model.h"
 #include "kit/link/velto_action.h"
 #include "kit/link/veltoria_usb.h"
+#include "kit/platform/audio_output.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/main_thread.h"
 #include "kit/platform/midi_backend.h"
+#include "kit/platform/scheduler.h"
 #include "kit/platform/settings_store.h"
 #include "kit/platform/usb_registry.h"
 #include "kit/sound/strike_direction.h"
@@ -103,6 +105,11 @@ public:
         std::filesystem::path baseFolder;
         /// Whether a 1/30 s timer drives `tick()`; tests leave it off and tick themselves.
         bool runTimer = true;
+        /// Runs delayed work, such as the microphone test's check that frames arrive; its work
+        /// may run on any thread. Null: no such check runs.
+        Scheduler* scheduler = nullptr;
+        /// Plays the microphone test's audio. Null: the playthrough stays silent.
+        AudioOutput* audioOutput = nullptr;
     };
 
     /// The last strike seen in the instrument's own notes.
@@ -154,7 +161,8 @@ public:
     std::optional<std::int32_t> monitorSourceID() const { return monitorSourceID_; }
     void setMonitorSourceID(std::optional<std::int32_t> id);
     /// The endpoints the configuration session talks through. Changing either (none counts as a
-    /// value) disconnects the session; assigning the same value does not.
+    /// value) first disconnects the session on the old ports, whose requests to stop streaming
+    /// thus still reach the instrument; assigning the same value does not.
     std::optional<std::int32_t> configSourceID() const { return configSourceID_; }
     void setConfigSourceID(std::optional<std::int32_t> id);
     std::optional<std::int32_t> configDestinationID() const { return configDestinationID_; }
@@ -315,7 +323,7 @@ private:
     Announcements::Batch batch() { return Announcements::Batch(announcements_); }
 
     // Start-up
-    void createFeatures();
+    void createFeatures(const Services& services);
     void createClient(std::unique_ptr<MidiBackend> backend);
     void startTimer();
     bool sendToDevice(std::span<const std::uint8_t> bytes);
@@ -326,12 +334,18 @@ private:
     void idleMonitor();
     std::optional<int> desiredTelemetryRate() const;
     void watchUSB();
+    // The devices on USB, listed at most once per tick so that the tick's scans share one look
+    // at the bus; outside the tick, listed afresh.
+    const std::vector<UsbDevice>& usbDevices();
     bool soundEditorOpen() const;
 
     // Connection
     void listEndpoints();
     void applyMonitorSource();
     void configMessage(const std::vector<std::uint8_t>& bytes);
+    // The client's input stopped for good: the failure becomes the MIDI error, and the
+    // endpoints are listed again (a vanished service lists none, which ends the session).
+    void inputStopped(const std::string& failure);
     void boardChanged();
     void disconnectIfDestinationGone();
     bool mayConnectAutomatically() const;
@@ -376,6 +390,7 @@ private:
     std::int64_t framesAtPause_ = 0;
     DeviceChangeDetector deviceChanges_;
     double lastUSBScan_ = 0;
+    std::optional<std::vector<UsbDevice>> usbDevices_; // this tick's listing, once taken
     /// What `hardware_` was built from; it is rebuilt when they differ.
     struct HardwareInputs {
         std::optional<VeltoReply::Hello> hello;

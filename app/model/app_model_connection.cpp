@@ -166,7 +166,11 @@ void AppModel::disconnectConfig() {
         return;
     }
     const auto held = batch();
-    // A running microphone test is switched off here first, asking the instrument to stop.
+    // A running microphone test is switched off first, while the instrument can still be asked
+    // to stop sending.
+    if (mic_->wanted()) {
+        mic_->setTest(false);
+    }
     session_.maintainTelemetry(std::nullopt, uptime());
     session_.disconnect(uptime());
     raiseSessionRevision();
@@ -187,6 +191,12 @@ void AppModel::applyMonitorSource() {
         // Only this text goes: listening works again. A failed client creation stays reported.
         publish(midiError_, std::nullopt);
     }
+}
+
+void AppModel::inputStopped(const std::string& failure) {
+    const auto held = batch();
+    publish(midiError_, failure);
+    refreshEndpoints();
 }
 
 void AppModel::configMessage(const std::vector<std::uint8_t>& bytes) {

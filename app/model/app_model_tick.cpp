@@ -9,6 +9,7 @@ void AppModel::tick() {
         return;
     }
     ticking_ = true;
+    usbDevices_.reset();
     {
         // Whatever the steps change is announced once, when the tick is done.
         const auto held = batch();
@@ -91,7 +92,7 @@ void AppModel::watchUSB() {
         return;
     }
     lastUSBScan_ = now;
-    VeltoriaUSB::Scan scan = VeltoriaUSB::scan(usbRegistry_);
+    VeltoriaUSB::Scan scan = VeltoriaUSB::scan(usbRegistry_, usbDevices());
     // An unchanged bus causes no redraw.
     if (scan != usb_) {
         publish(usb_, scan);
@@ -99,6 +100,13 @@ void AppModel::watchUSB() {
     if (deviceChanges_.usbChanged(std::move(scan.signature))) {
         boardChanged();
     }
+}
+
+const std::vector<UsbDevice>& AppModel::usbDevices() {
+    if (!usbDevices_ || !ticking_) {
+        usbDevices_ = usbRegistry_.devices();
+    }
+    return *usbDevices_;
 }
 
 bool AppModel::soundEditorOpen() const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace veltoria {
 
@@ -24,8 +25,9 @@ public:
         /// Whether the instrument's settings port is online among both sources and
         /// destinations.
         std::function<bool()> veltoDetected;
-        /// The registry the other boards are scanned in.
-        const UsbRegistry& usbRegistry;
+        /// The devices on USB the other boards are found among (`USBBoardInfo::scan`): during
+        /// the tick, the listing the tick's own USB scan uses, taken at most once per tick.
+        std::function<const std::vector<UsbDevice>&()> usbDevices;
         /// The folder whose "Velto/firmware-backups" subfolder holds the backups.
         std::filesystem::path baseFolder;
     };

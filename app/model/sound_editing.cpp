@@ -53,11 +53,17 @@ bool SoundEditing::liveApplyDue(bool editorOpen) const {
     if (uptime() - draftChangedAt_ <= liveApplyDelay) {
         return false;
     }
-    return !session.unappliedChanges(draft_).empty();
+    // Sending a refused draft again would only be refused again, about thirty times a second.
+    const bool refused = appliedDraft_ == draft_ && session.refusedWrites() > refusalsBeforeApply_;
+    return !refused && !session.unappliedChanges(draft_).empty();
 }
 
 void SoundEditing::applyDraft() {
-    if (link().session.apply(draft_, uptime())) {
+    ConfigSession& session = link().session;
+    const std::uint64_t refusals = session.refusedWrites();
+    if (session.apply(draft_, uptime())) {
+        appliedDraft_ = draft_;
+        refusalsBeforeApply_ = refusals;
         link().raiseSessionRevision();
     }
 }

@@ -4,7 +4,9 @@
 #include "kit/link/device_config.h"
 #include "kit/platform/settings_store.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace veltoria {
@@ -64,8 +66,9 @@ public:
     void setLiveApply(bool on);
     /// Whether the draft is due to be played live now: live apply is on, the draft may play
     /// (a preset from any screen, the current sound only while `editorOpen`), the session is
-    /// ready with nothing pending, the last edit has rested and the instrument has not
-    /// confirmed the draft yet.
+    /// ready with nothing pending, the last edit has rested, the instrument has not confirmed
+    /// the draft yet, and it has not refused this very draft: a refused draft waits for the
+    /// next edit (or an explicit apply) instead of going out again on every tick.
     bool liveApplyDue(bool editorOpen) const;
 
     /// Hands the draft to the session; raises the session revision when something was queued.
@@ -83,6 +86,10 @@ private:
     std::filesystem::path baseFolder_;
     DeviceConfig draft_ = DeviceConfig::firmwareDefaults();
     double draftChangedAt_ = 0;
+    // The draft last handed to the session, and how many writes the instrument had refused
+    // by then: a refusal after that, with the draft unchanged, holds live apply back.
+    std::optional<DeviceConfig> appliedDraft_;
+    std::uint64_t refusalsBeforeApply_ = 0;
     EditTarget editing_;
 };
 

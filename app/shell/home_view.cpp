@@ -4,15 +4,10 @@
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
-#include "app/look/veltoria_stage.h"
 #include "app/model/app_model.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace veltoria {
 
@@ -28,12 +23,10 @@ QWidget* header() {
 
 } // namespace
 
-HomeView::HomeView(AppModel& model, QWidget* parent) : QScrollArea(parent) {
+HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     setWindowTitle(QStringLiteral("Home"));
 
-    auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    QVBoxLayout* items = column_;
+    QVBoxLayout* items = column();
     items->setSpacing(16);
     items->addWidget(header());
     card_ = new ConnectionCard(model);
@@ -48,25 +41,6 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QScrollArea(parent) {
                        "or fine-tune."),
         TextStyle::footnote, Color::secondary()));
     items->addStretch(1);
-    fitColumn();
-
-    setWidget(content);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    veltoriaGround(this);
-}
-
-bool HomeView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        fitColumn(); // also when the scroll bar comes or goes
-    }
-    return QScrollArea::viewportEvent(event);
-}
-
-void HomeView::fitColumn() {
-    // The side margins centre the column and keep it at most the column width.
-    const int side = std::max(padding, (viewport()->width() - maxColumnWidth) / 2);
-    column_->setContentsMargins(side, padding, side, padding);
 }
 
 } // namespace veltoria

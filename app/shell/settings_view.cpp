@@ -4,6 +4,7 @@
 #include "app/device/device_tools_view.h"
 #include "app/live/monitor_view.h"
 #include "app/look/color.h"
+#include "app/look/column_page.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
@@ -84,9 +85,13 @@ void SettingsView::goBack() {
 }
 
 QWidget* SettingsView::buildBar() {
-    auto* bar = new QWidget;
+    bar_ = new QWidget;
+    QWidget* bar = bar_;
+    // Its margins follow its width (see the event filter), so that the back button lines up
+    // with the pages' content column.
+    bar->installEventFilter(this);
     auto* layout = new QGridLayout(bar);
-    layout->setContentsMargins(12, 8, 12, 4);
+    layout->setContentsMargins(ColumnPage::padding, 8, ColumnPage::padding, 4);
     // Equal side columns keep the title centred whatever the back button's width.
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
@@ -98,6 +103,10 @@ QWidget* SettingsView::buildBar() {
         IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
     setForeground(back_, Color::Veltoria::signal());
     connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
+    // Hidden at the root, it keeps its height, so the title stays put between pages.
+    QSizePolicy backPolicy = back_->sizePolicy();
+    backPolicy.setRetainSizeWhenHidden(true);
+    back_->setSizePolicy(backPolicy);
     layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     title_ = new QLabel;
     title_->setTextFormat(Qt::PlainText);
@@ -169,8 +178,12 @@ void SettingsView::hideEvent(QHideEvent* event) {
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange && watched != list_) {
+    if (event->type() == QEvent::WindowTitleChange && watched != list_ && watched != bar_) {
         refreshBar();
+    }
+    if (event->type() == QEvent::Resize && watched == bar_) {
+        const int side = ColumnPage::sideMargin(bar_->width());
+        bar_->layout()->setContentsMargins(side, 8, side, 4);
     }
     return QWidget::eventFilter(watched, event);
 }

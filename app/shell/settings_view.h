@@ -61,6 +61,7 @@ private:
 
     AppModel& model_;
     FileDialogs& files_;
+    QWidget* bar_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* stack_;

@@ -48,6 +48,61 @@ std::optional<VeltoCodec::Bytes> encode(const ConfigSession::Request& request, i
         request.kind);
 }
 
+// Whether a reply of this kind can answer the request. Replies are matched by id alone, so an
+// instrument answering with the wrong kind would otherwise complete a handshake without a hello
+// or put the handshake's reads in front again and again.
+bool canAnswer(const VeltoReply::Payload& reply, const ConfigSession::Request& request) {
+    using R = ConfigSession::Request;
+    const auto* action = std::get_if<R::Action>(&request.kind);
+    return std::visit(
+        Overloaded{
+            [&](const VeltoReply::Hello&) { return request.is<R::Hello>(); },
+            [&](const VeltoReply::Config&) {
+                return request.is<R::GetConfig>() || request.is<R::GetConfigPage>() ||
+                       request.is<R::SetConfig>() ||
+                       (action && action->action == VeltoAction::restoreDefaults);
+            },
+            [&](const VeltoReply::ActionAck& a) { return action && action->action == a.action; },
+            [&](const VeltoReply::TelemetryAck&) { return request.isStream(); },
+            // An action may answer with the status it leaves the instrument in.
+            [&](const VeltoReply::Status&) { return request.is<R::GetStatus>() || action; },
+            [](const VeltoReply::Error&) { return true; },
+        },
+        reply);
+}
+
+// What a reply is, as the log names it: "a handshake reply", "settings page 1".
+std::string describe(const VeltoReply::Payload& reply) {
+    return std::visit(
+        Overloaded{
+            [](const VeltoReply::Hello&) -> std::string { return "a handshake reply"; },
+            [](const VeltoReply::Config& c) { return cformat("settings page %d", c.page); },
+            [](const VeltoReply::ActionAck& a) {
+                return "an acknowledgement of " + std::string(title(a.action));
+            },
+            [](const VeltoReply::TelemetryAck&) -> std::string {
+                return "a sensor stream acknowledgement";
+            },
+            [](const VeltoReply::Status&) -> std::string {
+                return "the battery and Bluetooth status";
+            },
+            [](const VeltoReply::Error&) -> std::string { return "an error"; },
+        },
+        reply);
+}
+
+// "page 2", "pages 0 and 2", "pages 0, 1 and 2".
+std::string pageList(const std::vector<int>& pages) {
+    std::string text = pages.size() == 1 ? "page " : "pages ";
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == pages.size() ? " and " : ", ";
+        }
+        text += formatInteger(pages[i]);
+    }
+    return text;
+}
+
 } // namespace
 
 std::string ConfigSession::Request::title() const {
@@ -132,6 +187,28 @@ void ConfigSession::fail(std::string text, double now) {
 
 void ConfigSession::putAtFront(const std::vector<Request>& requests) {
     queue_.insert(queue_.begin(), requests.begin(), requests.end());
+    // The limit holds here too: the oldest of the requests that were already waiting give way.
+    const auto inserted = static_cast<std::ptrdiff_t>(requests.size());
+    while (queue_.size() > maxQueue && queue_.size() > requests.size()) {
+        queue_.erase(queue_.begin() + inserted);
+    }
+}
+
+void ConfigSession::failIfHandshakeStalled(double now) {
+    if (phase_.kind != Phase::Kind::handshaking || !hello_ || isBusy()) {
+        return;
+    }
+    // Nothing is left to wait for, yet a page the hello promised is missing: the reads were
+    // answered with other pages. Without this the session would stay handshaking for good.
+    std::vector<int> missing;
+    for (int p : supportedPages()) {
+        if (!receivedPages_.contains(p)) {
+            missing.push_back(p);
+        }
+    }
+    if (!missing.empty()) {
+        fail("handshake: settings " + pageList(missing) + " never arrived", now);
+    }
 }
 
 bool ConfigSession::isWaiting(bool (*matches)(const Request&)) const {
@@ -156,6 +233,7 @@ void ConfigSession::connect(double now) {
     generation_.reset();
     hello_.reset();
     telemetryRate_.reset();
+    telemetryAsked_.reset();
     telemetryAckAt_.reset();
     telemetryError_.reset();
     status_.reset();
@@ -170,6 +248,7 @@ void ConfigSession::disconnect(double now) {
     pending_.reset();
     queue_.clear();
     telemetryRate_.reset();
+    telemetryAsked_.reset();
     telemetryAckAt_.reset();
     status_.reset();
     statusAt_.reset();
@@ -218,31 +297,39 @@ void ConfigSession::receive(std::span<const std::uint8_t> bytes, double now) {
         note(cformat("ignored stale or unsolicited reply (id %d)", reply->requestID), false, now);
         return;
     }
+    if (!canAnswer(reply->payload, pending_->request)) {
+        fail(pending_->request.title() + ": the instrument answered with " +
+                 describe(reply->payload),
+             now);
+        return;
+    }
     const Request answered = std::move(pending_->request);
     const double sentAt = pending_->sentAt;
     pending_.reset();
     const long long ms = std::llround((now - sentAt) * 1000.0);
 
     bool carryOn = true;
-    std::visit(Overloaded{
-                   [&](const VeltoReply::Hello& h) {
-                       handleHello(h, ms, now);
-                       carryOn = phase_.kind != Phase::Kind::failed;
-                   },
-                   [&](const VeltoReply::Config& c) { handleConfig(c, answered, ms, now); },
-                   [&](const VeltoReply::ActionAck& a) {
-                       note(cformat("%s: acknowledged, %lld ms", title(a.action), ms), false, now);
-                   },
-                   [&](const VeltoReply::TelemetryAck& t) { handleTelemetryAck(t, ms, now); },
-                   [&](const VeltoReply::Error& e) {
-                       handleError(e, answered, now);
-                       carryOn = phase_.kind != Phase::Kind::failed;
-                   },
-                   [&](const VeltoReply::Status& s) { handleStatus(s.status, answered, now); },
-               },
-               reply->payload);
+    std::visit(
+        Overloaded{
+            [&](const VeltoReply::Hello& h) {
+                handleHello(h, ms, now);
+                carryOn = phase_.kind != Phase::Kind::failed;
+            },
+            [&](const VeltoReply::Config& c) { handleConfig(c, answered, ms, now); },
+            [&](const VeltoReply::ActionAck& a) {
+                note(cformat("%s: acknowledged, %lld ms", title(a.action), ms), false, now);
+            },
+            [&](const VeltoReply::TelemetryAck& t) { handleTelemetryAck(t, answered, ms, now); },
+            [&](const VeltoReply::Error& e) {
+                handleError(e, answered, now);
+                carryOn = phase_.kind != Phase::Kind::failed;
+            },
+            [&](const VeltoReply::Status& s) { handleStatus(s.status, answered, now); },
+        },
+        reply->payload);
     if (carryOn) {
         sendNext(now);
+        failIfHandshakeStalled(now);
     }
 }
 
@@ -298,8 +385,8 @@ void ConfigSession::handleConfig(const VeltoReply::Config& c, const Request& ans
          false, now);
 }
 
-void ConfigSession::handleTelemetryAck(const VeltoReply::TelemetryAck& ack, long long ms,
-                                       double now) {
+void ConfigSession::handleTelemetryAck(const VeltoReply::TelemetryAck& ack, const Request& answered,
+                                       long long ms, double now) {
     if (telemetryRate_ != ack.rateHz) {
         if (ack.rateHz != 0) {
             note(cformat("sensor stream on at %d Hz (lease %d s), %lld ms", ack.rateHz,
@@ -309,6 +396,15 @@ void ConfigSession::handleTelemetryAck(const VeltoReply::TelemetryAck& ack, long
             note("sensor stream stopped", false, now);
         }
     }
+    const auto* start = std::get_if<Request::TelemetryStart>(&answered.kind);
+    const std::optional<int> asked = start ? std::optional<int>(start->rate) : std::nullopt;
+    // An instrument may grant less than asked; say so once, not on every renewal.
+    if (asked && ack.rateHz != 0 && ack.rateHz != *asked &&
+        (telemetryAsked_ != asked || telemetryRate_ != ack.rateHz)) {
+        note(cformat("sensor stream: asked for %d Hz, granted %d Hz", *asked, ack.rateHz), false,
+             now);
+    }
+    telemetryAsked_ = asked;
     telemetryRate_ = ack.rateHz;
     telemetryLease_ = std::max(ack.leaseSeconds, 1);
     telemetryAckAt_ = now;
@@ -326,6 +422,8 @@ void ConfigSession::handleError(const VeltoReply::Error& e, const Request& answe
         telemetryError_ = text;
     } else if (answered.is<Request::GetStatus>()) {
         statusAt_ = now;
+    } else if (answered.is<Request::SetConfig>()) {
+        ++refusedWrites_;
     }
     if (phase_.kind == Phase::Kind::handshaking) {
         fail(std::move(text), now);

@@ -136,7 +136,9 @@ public:
     /// Queues reads of every supported settings page, in any phase.
     void refresh(double now);
     /// Handles one System Exclusive message from the settings port; anything that is not a
-    /// well-formed reply is ignored without a log entry.
+    /// well-formed reply is ignored without a log entry. A reply of a kind that cannot answer
+    /// the pending request, and a handshake that ends with a promised settings page missing,
+    /// fail the session with a text naming what went wrong.
     void receive(std::span<const std::uint8_t> bytes, double now);
     /// Gives up on the pending request once it has waited `timeout` seconds.
     void tick(double now);
@@ -193,6 +195,9 @@ public:
     const std::optional<std::string>& telemetryError() const { return telemetryError_; }
     const std::optional<DeviceStatus>& status() const { return status_; }
     std::optional<double> statusAt() const { return statusAt_; }
+    /// How many writes of settings the instrument refused with an error reply, over the whole
+    /// run: live apply holds back a draft once it sees this move.
+    std::uint64_t refusedWrites() const { return refusedWrites_; }
     double timeout() const { return timeout_; }
 
 private:
@@ -203,12 +208,14 @@ private:
     void note(std::string text, bool isError, double now);
     void fail(std::string text, double now);
     void putAtFront(const std::vector<Request>& requests);
+    void failIfHandshakeStalled(double now);
     bool isWaiting(bool (*matches)(const Request&)) const;
 
     void handleHello(const VeltoReply::Hello& h, long long ms, double now);
     void handleConfig(const VeltoReply::Config& c, const Request& answered, long long ms,
                       double now);
-    void handleTelemetryAck(const VeltoReply::TelemetryAck& ack, long long ms, double now);
+    void handleTelemetryAck(const VeltoReply::TelemetryAck& ack, const Request& answered,
+                            long long ms, double now);
     void handleError(const VeltoReply::Error& e, const Request& answered, double now);
     void handleStatus(const DeviceStatus& s, const Request& answered, double now);
 
@@ -229,11 +236,14 @@ private:
     std::deque<LogEntry> log_;
     bool deviceRestarted_ = false;
     std::optional<int> telemetryRate_;
+    // The rate the acknowledged stream request asked for: an instrument may grant another one.
+    std::optional<int> telemetryAsked_;
     double telemetryLease_ = 5.0;
     std::optional<double> telemetryAckAt_;
     std::optional<std::string> telemetryError_;
     std::optional<DeviceStatus> status_;
     std::optional<double> statusAt_;
+    std::uint64_t refusedWrites_ = 0;
 };
 
 } // namespace veltoria

@@ -130,9 +130,11 @@ void ConfigSession::maintainTelemetry(std::optional<int> desiredRate, double now
         }
         return;
     }
-    // Renew once half the lease has passed, so the grant never runs out while wanted.
-    const bool fresh = telemetryRate_ == *desiredRate && telemetryAckAt_ &&
-                       now - *telemetryAckAt_ < telemetryLease_ * 0.5;
+    // Renew once half the lease has passed, so the grant never runs out while wanted. A grant at
+    // another rate than asked also settles the request until then: asking again at once would
+    // only be answered the same way, on every tick.
+    const bool granted = telemetryRate_ == *desiredRate || telemetryAsked_ == *desiredRate;
+    const bool fresh = granted && telemetryAckAt_ && now - *telemetryAckAt_ < telemetryLease_ * 0.5;
     if (!fresh) {
         enqueue(Request::telemetryStart(*desiredRate), now);
     }

@@ -54,14 +54,18 @@ std::vector<MIDIEndpointInfo> endpointInfos(const std::vector<MidiEndpointRecord
 }
 
 // A finished System Exclusive message of the configuration port, copied out of the decoder so
-// that it can be routed after the lock is released without allocating.
+// that it can be routed after the lock is released without allocating. Only the bytes of the
+// message are ever written or read.
 struct ConfigSysEx {
-    std::array<std::uint8_t, MIDIClient::configMaxSysexBytes> bytes{};
+    std::array<std::uint8_t, MIDIClient::configMaxSysexBytes> bytes;
     std::size_t length = 0;
-    bool truncated = false;
 
     std::span<const std::uint8_t> view() const { return {bytes.data(), length}; }
 };
+
+// How many finished messages one round under the lock collects: a sensor frame and its touch
+// frame, and room to spare; a packet list finishing more takes further rounds.
+constexpr std::size_t configMessagesPerRound = 4;
 
 } // namespace
 
@@ -89,7 +93,8 @@ Result<std::unique_ptr<MIDIClient>> MIDIClient::create(const std::string& name, 
         [self](MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
             self->receive(port, hostTime, words);
         },
-        [self] { self->setupChanged(); }};
+        [self] { self->setupChanged(); },
+        [self](const MidiFailure& failure) { self->inputStopped(failure); }};
     if (const std::optional<MidiFailure> failure = backend.open(name, std::move(handlers))) {
         return veltoria::Failure{failure->description()};
     }
@@ -152,19 +157,31 @@ bool MIDIClient::isBluetoothDriver(const std::optional<std::string>& owner) {
     return containsIgnoringCase(*owner, "bluetooth") || owner->find("BLE") != std::string::npos;
 }
 
-void MIDIClient::setupChanged() {
-    mainThread_.post([alive = std::weak_ptr<MIDIClient*>(alive_)] {
-        const std::shared_ptr<MIDIClient*> client = alive.lock();
-        if (client && (*client)->onSetupChanged) {
-            // A copy, so that the callback may replace itself or release the client.
-            const std::function<void()> callback = (*client)->onSetupChanged;
-            callback();
-        }
-    });
+template <class Callback, class... Args>
+void MIDIClient::deliver(Callback MIDIClient::*callback, Args... args) {
+    mainThread_.post(
+        [alive = std::weak_ptr<MIDIClient*>(alive_), callback, ... args = std::move(args)] {
+            const std::shared_ptr<MIDIClient*> client = alive.lock();
+            if (client && (*client)->*callback) {
+                // A copy, so that the callback may replace itself or release the client.
+                const Callback call = (*client)->*callback;
+                call(args...);
+            }
+        });
 }
 
-void MIDIClient::receive(MidiInputPort port, double hostTime,
-                         std::span<const std::uint32_t> words) {
+void MIDIClient::setupChanged() {
+    deliver(&MIDIClient::onSetupChanged);
+}
+
+void MIDIClient::inputStopped(const MidiFailure& failure) {
+    deliver(&MIDIClient::onInputStopped, failure.description());
+}
+
+// The receive path's functions are marked hot so that the linker keeps their code together: a
+// frame arriving with cold caches then has fewer code pages and lines to fetch.
+[[gnu::hot]] void MIDIClient::receive(MidiInputPort port, double hostTime,
+                                      std::span<const std::uint32_t> words) {
     const double time = hostTime != 0 ? hostTime : clock_.now();
     if (port == MidiInputPort::monitor) {
         receiveMonitor(words, time);
@@ -188,37 +205,41 @@ void MIDIClient::receiveMonitor(std::span<const std::uint32_t> words, double hos
     }
 }
 
-void MIDIClient::receiveConfig(std::span<const std::uint32_t> words, double hostTime) {
-    // One packet at a time: a packet finishes at most one System Exclusive message, so a single
-    // fixed copy carries it out of the lock, and every message is routed in order without the
-    // lock being held and without allocating.
+[[gnu::hot]] void MIDIClient::receiveConfig(std::span<const std::uint32_t> words, double hostTime) {
+    // The lock is taken once for the packet list (a sensor frame is nine packets), finished
+    // messages are copied out, and they are routed in order once it is released. Truncated
+    // messages are dropped here: none of the protocol is longer than the limit.
+    std::array<ConfigSysEx, configMessagesPerRound> finished;
     std::size_t at = 0;
     while (at < words.size()) {
-        const auto size = static_cast<std::size_t>(UMP::wordCount(words[at]));
-        if (words.size() - at < size) {
-            return; // a packet cut off at the end of the run is dropped, as the decoder would
-        }
-        ConfigSysEx finished;
-        bool complete = false;
+        std::size_t count = 0;
         {
             std::lock_guard guard(lock_);
-            configDecoder_.decode(
-                words.subspan(at, size), [](MIDIMessage&&) {},
-                [&](std::span<const std::uint8_t> bytes, bool truncated) {
-                    finished.length = std::min(bytes.size(), finished.bytes.size());
-                    std::copy_n(bytes.begin(), finished.length, finished.bytes.begin());
-                    finished.truncated = truncated;
-                    complete = true;
-                });
+            while (at < words.size() && count < finished.size()) {
+                const auto size = static_cast<std::size_t>(UMP::wordCount(words[at]));
+                if (words.size() - at < size) {
+                    at = words.size(); // a packet cut off at the end of the list is dropped
+                    break;
+                }
+                configDecoder_.decode(
+                    words.subspan(at, size), [](MIDIMessage&&) {},
+                    [&](std::span<const std::uint8_t> bytes, bool truncated) {
+                        if (!truncated && bytes.size() <= finished[count].bytes.size()) {
+                            std::copy(bytes.begin(), bytes.end(), finished[count].bytes.begin());
+                            finished[count].length = bytes.size();
+                            ++count;
+                        }
+                    });
+                at += size;
+            }
         }
-        if (complete && !finished.truncated) {
-            routeConfig(finished.view(), hostTime);
+        for (std::size_t i = 0; i < count; ++i) {
+            routeConfig(finished[i].view(), hostTime);
         }
-        at += size;
     }
 }
 
-void MIDIClient::routeConfig(std::span<const std::uint8_t> bytes, double hostTime) {
+[[gnu::hot]] void MIDIClient::routeConfig(std::span<const std::uint8_t> bytes, double hostTime) {
     // Channel and system messages, other makers' System Exclusive and truncated messages never
     // get here or stop here, without a trace.
     if (!VeltoCodec::isVeltoSysEx(bytes)) {
@@ -236,14 +257,8 @@ void MIDIClient::routeConfig(std::span<const std::uint8_t> bytes, double hostTim
         }
         return;
     }
-    mainThread_.post([alive = std::weak_ptr<MIDIClient*>(alive_),
-                      message = std::vector<std::uint8_t>(bytes.begin(), bytes.end()), hostTime] {
-        const std::shared_ptr<MIDIClient*> client = alive.lock();
-        if (client && (*client)->onConfigMessage) {
-            const auto callback = (*client)->onConfigMessage;
-            callback(message, hostTime);
-        }
-    });
+    deliver(&MIDIClient::onConfigMessage, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+            hostTime);
 }
 
 } // namespace veltoria

@@ -83,6 +83,10 @@ public:
     /// the protocol and is not a stream frame, with its host time in seconds. Set and read on
     /// the main thread; nothing is delivered while empty.
     std::function<void(const std::vector<std::uint8_t>& bytes, double hostTime)> onConfigMessage;
+    /// Called on the main thread, once, when the backend stopped receiving for good: nothing
+    /// more arrives on either input, while sends may still work. Carries the failure's text.
+    /// Set and read on the main thread; nothing is delivered while empty.
+    std::function<void(const std::string& failure)> onInputStopped;
 
     /// The buffers given at creation.
     EventBuffer& events() const { return events_; }
@@ -122,7 +126,12 @@ private:
 
     bool connect(MidiInputPort port, std::optional<std::int32_t> id,
                  std::optional<std::int32_t>& connected);
+    // Calls the client's `callback` with `args` on the main thread, unless the client is gone or
+    // the callback is empty by then.
+    template <class Callback, class... Args>
+    void deliver(Callback MIDIClient::*callback, Args... args);
     void setupChanged();
+    void inputStopped(const MidiFailure& failure);
     // Receive thread: one run of packet words from one input port.
     void receive(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words);
     void receiveMonitor(std::span<const std::uint32_t> words, double hostTime);

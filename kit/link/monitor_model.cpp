@@ -22,7 +22,7 @@ template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 void applyControlChange(ChannelState& state, const MIDIMessage::ControlChange& m) {
-    state.controllers[m.control] = m.value;
+    state.controllers.set(m.control, m.value);
     if (m.control == allSoundOff || m.control == allNotesOff) {
         state.notes.clear();
     } else if (m.control == resetAllControllers) {
@@ -44,6 +44,19 @@ void appendQuoted(std::string& out, std::string_view text) {
 }
 
 } // namespace
+
+// ---- MIDIValueTable -----------------------------------------------------------------------------
+
+std::vector<std::pair<std::uint8_t, std::uint8_t>> MIDIValueTable::entries() const {
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> list;
+    list.reserve(size());
+    for (std::size_t key = 0; key < keyCount; ++key) {
+        if (present_.test(key)) {
+            list.emplace_back(static_cast<std::uint8_t>(key), values_[key]);
+        }
+    }
+    return list;
+}
 
 // ---- ChannelState -------------------------------------------------------------------------------
 
@@ -152,7 +165,7 @@ void MonitorModel::updateChannel(const MIDIEvent& event) {
     }
     ChannelState& state = channels[*channel];
     std::visit(Overloaded{
-                   [&](const MIDIMessage::NoteOn& m) { state.notes[m.note] = m.velocity; },
+                   [&](const MIDIMessage::NoteOn& m) { state.notes.set(m.note, m.velocity); },
                    [&](const MIDIMessage::NoteOff& m) { state.notes.erase(m.note); },
                    [&](const MIDIMessage::ControlChange& m) { applyControlChange(state, m); },
                    [&](const MIDIMessage::ChannelPressure& m) { state.pressure = m.value; },

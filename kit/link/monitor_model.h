@@ -4,24 +4,66 @@
 #include "kit/link/midi_message.h"
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltoria {
 
+/// A value for each of the 128 note or controller numbers of a channel, each present or not,
+/// held in place so that changing one never allocates.
+class MIDIValueTable {
+public:
+    static constexpr std::size_t keyCount = 128;
+
+    /// The value stored for `key`; nothing when none is, or for a key above 127.
+    std::optional<std::uint8_t> find(std::uint8_t key) const {
+        return key < keyCount && present_.test(key) ? std::optional(values_[key]) : std::nullopt;
+    }
+    /// Stores `value` for `key`; a key above 127 names nothing and is ignored.
+    void set(std::uint8_t key, std::uint8_t value) {
+        if (key < keyCount) {
+            values_[key] = value;
+            present_.set(key);
+        }
+    }
+    void erase(std::uint8_t key) {
+        if (key < keyCount) {
+            values_[key] = 0;
+            present_.reset(key);
+        }
+    }
+    void clear() {
+        values_.fill(0);
+        present_.reset();
+    }
+    bool empty() const { return present_.none(); }
+    std::size_t size() const { return present_.count(); }
+    /// The stored (key, value) pairs, ascending by key.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> entries() const;
+
+    bool operator==(const MIDIValueTable&) const = default;
+
+private:
+    std::array<std::uint8_t, keyCount> values_{}; // 0 where nothing is stored
+    std::bitset<keyCount> present_;
+};
+
 /// The live state of one MIDI channel as the monitor has seen it: held notes, controllers,
 /// pitch bend, channel pressure and when it last played.
 struct ChannelState {
-    std::map<std::uint8_t, std::uint8_t> notes;       ///< held note → its note-on velocity
-    std::uint16_t pitchBend = 8192;                   ///< last bend, 8192 is the centre
-    std::uint8_t pressure = 0;                        ///< last channel pressure
-    std::map<std::uint8_t, std::uint8_t> controllers; ///< controller → its last value
-    double lastActivity = 0; ///< host seconds of the last channel message; 0 means never
+    MIDIValueTable notes;           ///< held note → its note-on velocity
+    std::uint16_t pitchBend = 8192; ///< last bend, 8192 is the centre
+    std::uint8_t pressure = 0;      ///< last channel pressure
+    MIDIValueTable controllers;     ///< controller → its last value
+    double lastActivity = 0;        ///< host seconds of the last channel message; 0 means never
 
     /// The bend in semitones for a bend range of `range` semitones either way.
     double bendSemitones(int range) const;

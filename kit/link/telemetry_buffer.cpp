@@ -35,7 +35,8 @@ void TelemetryBuffer::Parking::put(int seq, const TouchList& touches) {
     lists_.push_back({seq, touches});
 }
 
-std::optional<TouchList> TelemetryBuffer::Parking::take(int seq) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] std::optional<TouchList> TelemetryBuffer::Parking::take(int seq) {
     if (!isSequenceNumber(seq) || lists_.empty()) {
         return std::nullopt;
     }
@@ -83,7 +84,8 @@ TimedFrame& TelemetryBuffer::at(std::size_t age) {
     return ring_[(head_ + age) % ring_.size()];
 }
 
-void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
     std::shared_ptr<const Listener> listener;
     {
         std::lock_guard guard(lock_);
@@ -109,9 +111,6 @@ void TelemetryBuffer::append(const TelemetryFrame& frame, double hostTime) {
         slot.frame.multiTouches = *parked;
     }
     ++count_;
-    if (pendingTouches_.size() > size) {
-        pendingTouches_.clear();
-    }
 }
 
 void TelemetryBuffer::appendTouches(const TelemetryTouches& touches) {
@@ -124,6 +123,16 @@ void TelemetryBuffer::appendTouches(const TelemetryTouches& touches) {
         }
     }
     pendingTouches_.put(touches.seq, touches.touches);
+    // Touch frames whose sensor frames never come would otherwise pile up to one list per
+    // sequence number; room for one more than the capacity is reserved, so this never allocates.
+    if (pendingTouches_.size() > ring_.size()) {
+        pendingTouches_.clear();
+    }
+}
+
+std::size_t TelemetryBuffer::parkedTouchLists() const {
+    std::lock_guard guard(lock_);
+    return pendingTouches_.size();
 }
 
 std::int64_t TelemetryBuffer::drain(std::vector<TimedFrame>& items) {

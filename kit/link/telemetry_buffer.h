@@ -45,8 +45,11 @@ public:
 
     /// Receive thread: gives the touch list to the newest buffered frame with its sequence
     /// number, or parks it until that frame arrives. Parked lists are forgotten all at once when
-    /// more than `capacity` of them pile up.
+    /// more than `capacity` of them pile up, so parking never allocates.
     void appendTouches(const TelemetryTouches& touches);
+
+    /// How many touch lists wait for their sensor frame; never more than `capacity`. Any thread.
+    std::size_t parkedTouchLists() const;
 
     /// Main thread: moves the buffered frames into `items` (cleared first; keep passing the same
     /// vector to avoid allocating) and returns the dropped count, then empties the buffer and

@@ -27,7 +27,9 @@ std::array<int, 3> readTriple(const std::uint8_t* p) {
 
 } // namespace
 
-std::optional<TelemetryFrame> TelemetryFrame::decode(std::span<const std::uint8_t> bytes) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] std::optional<TelemetryFrame>
+TelemetryFrame::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != static_cast<std::size_t>(length) || !hasSensorFrameShape(bytes)) {
         return std::nullopt;
     }
@@ -52,7 +54,8 @@ std::optional<TelemetryFrame> TelemetryFrame::decode(std::span<const std::uint8_
     return frame;
 }
 
-bool TelemetryFrame::isTelemetry(std::span<const std::uint8_t> bytes) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] bool TelemetryFrame::isTelemetry(std::span<const std::uint8_t> bytes) {
     return hasType(bytes, VeltoProtocol::MessageType::telemetry);
 }
 

@@ -9,9 +9,6 @@ constexpr std::uint8_t sysexStart = 0xF0;
 constexpr std::uint8_t sysexEnd = 0xF7;
 constexpr std::size_t sysex7DataBytes = 6;
 
-// SysEx7 packet status, bits 20-23 of the first word.
-enum class Sysex7Status : std::uint32_t { complete = 0, start = 1, proceed = 2, end = 3 };
-
 std::uint32_t bits(std::uint32_t word, int shift, std::uint32_t mask) {
     return (word >> shift) & mask;
 }
@@ -62,11 +59,6 @@ std::optional<MIDIMessage> channelVoiceMessage(std::uint32_t word) {
 
 namespace UMP {
 
-int wordCount(std::uint32_t word) {
-    static constexpr std::array<int, 16> sizes = {1, 1, 1, 2, 2, 4, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4};
-    return sizes[word >> 28];
-}
-
 std::vector<std::uint32_t> sysex7Words(std::span<const std::uint8_t> bytes, std::uint8_t group) {
     std::span<const std::uint8_t> data = bytes;
     if (!data.empty() && data.front() == sysexStart) {
@@ -100,8 +92,7 @@ std::vector<std::uint32_t> sysex7Words(std::span<const std::uint8_t> bytes, std:
 } // namespace UMP
 
 UMPDecoder::UMPDecoder(int maxSysexBytes)
-    : maxSysexBytes_(maxSysexBytes < 3 ? 2 : static_cast<std::size_t>(maxSysexBytes)),
-      storage_(maxSysexBytes_ * groupCount) {
+    : maxSysexBytes_(maxSysexBytes < 3 ? 2 : static_cast<std::size_t>(maxSysexBytes)) {
 }
 
 std::vector<MIDIMessage> UMPDecoder::decode(std::span<const std::uint32_t> words) {
@@ -124,76 +115,6 @@ std::optional<MIDIMessage> UMPDecoder::sysex7(std::uint8_t group, std::uint32_t 
     const bool truncated = truncated_[g];
     const std::span<const std::uint8_t> bytes = takeFinished(g);
     return MIDIMessage::SysEx{std::vector<std::uint8_t>(bytes.begin(), bytes.end()), truncated};
-}
-
-bool UMPDecoder::addSysex7(std::size_t group, std::uint32_t w0, std::uint32_t w1) {
-    switch (static_cast<Sysex7Status>(bits(w0, 20, 0x0F))) {
-    case Sysex7Status::complete:
-        open(group);
-        active_[group] = false;
-        append(group, w0, w1);
-        finish(group);
-        return true;
-    case Sysex7Status::start:
-        open(group);
-        append(group, w0, w1);
-        return false;
-    case Sysex7Status::proceed:
-        // Data with no start before it belong to no message.
-        if (active_[group]) {
-            append(group, w0, w1);
-        }
-        return false;
-    case Sysex7Status::end:
-        if (!active_[group]) {
-            return false;
-        }
-        active_[group] = false;
-        append(group, w0, w1);
-        finish(group);
-        return true;
-    }
-    return false; // statuses 4 to 15 are not SysEx7 packets this decoder knows
-}
-
-// Starts a new message on the group; a message still open there is given up and counted.
-void UMPDecoder::open(std::size_t group) {
-    if (active_[group]) {
-        ++abandonedSysex_;
-    }
-    active_[group] = true;
-    truncated_[group] = false;
-    storage_[group * maxSysexBytes_] = sysexStart;
-    length_[group] = 1;
-}
-
-// Appends the packet's data bytes while they fit below the limit, leaving room for the 0xF7.
-void UMPDecoder::append(std::size_t group, std::uint32_t w0, std::uint32_t w1) {
-    const std::array<std::uint8_t, sysex7DataBytes> candidates = {
-        byteAt(w0, 8, 0x7F),  byteAt(w0, 0, 0x7F), byteAt(w1, 24, 0x7F),
-        byteAt(w1, 16, 0x7F), byteAt(w1, 8, 0x7F), byteAt(w1, 0, 0x7F)};
-    const std::size_t count = std::min<std::size_t>(bits(w0, 16, 0x0F), sysex7DataBytes);
-    std::uint8_t* buffer = storage_.data() + group * maxSysexBytes_;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (length_[group] < maxSysexBytes_ - 1) {
-            buffer[length_[group]++] = candidates[i];
-        } else {
-            truncated_[group] = true;
-        }
-    }
-}
-
-// Closes the group's message with 0xF7, which always fits: data stop one byte short of the limit.
-void UMPDecoder::finish(std::size_t group) {
-    storage_[group * maxSysexBytes_ + length_[group]] = sysexEnd;
-    ++length_[group];
-}
-
-std::span<const std::uint8_t> UMPDecoder::takeFinished(std::size_t group) {
-    const std::span<const std::uint8_t> bytes(storage_.data() + group * maxSysexBytes_,
-                                              length_[group]);
-    length_[group] = 0;
-    return bytes;
 }
 
 std::optional<MIDIMessage> UMPDecoder::decodeWord(std::uint32_t word) {

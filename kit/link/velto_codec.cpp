@@ -208,7 +208,8 @@ Bytes getStatus(int id) {
     return request(MessageType::getStatus, id);
 }
 
-bool isVeltoSysEx(std::span<const std::uint8_t> bytes) {
+// Hot: on the receive path, kept with its other code (see MIDIClient::receive).
+[[gnu::hot]] bool isVeltoSysEx(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == VeltoProtocol::sysExStart &&
            bytes[1] == VeltoProtocol::manufacturerID && bytes[2] == VeltoProtocol::signature[0] &&
            bytes[3] == VeltoProtocol::signature[1];

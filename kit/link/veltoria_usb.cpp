@@ -15,43 +15,65 @@ bool isInstrument(std::optional<int> vendorID, std::optional<int> productID) {
            VeltoriaUSB::productIDs.contains(*productID);
 }
 
+// The instruments among the devices, in the registry's order.
+std::vector<UsbDevice> instruments(std::span<const UsbDevice> devices) {
+    std::vector<UsbDevice> found;
+    for (const UsbDevice& device : devices) {
+        if (isInstrument(device.vendorID, device.productID)) {
+            found.push_back(device);
+        }
+    }
+    return found;
+}
+
+// The instrument ports whose interface number is known, by interface number.
+std::vector<HardwareSummary::Port> ports(const std::vector<UsbSerialPort>& serialPorts) {
+    std::vector<HardwareSummary::Port> kept;
+    for (const UsbSerialPort& port : serialPorts) {
+        if (isInstrument(port.vendorID, port.productID) && port.interfaceNumber &&
+            *port.interfaceNumber >= 0) {
+            kept.push_back({port.path, *port.interfaceNumber});
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.interface < b.interface; });
+    return kept;
+}
+
 } // namespace
 
 VeltoriaUSB::Scan VeltoriaUSB::scan(const UsbRegistry& registry) {
+    return scan(registry, registry.devices());
+}
+
+VeltoriaUSB::Scan VeltoriaUSB::scan(const UsbRegistry& registry,
+                                    std::span<const UsbDevice> devices) {
     Scan result;
-    for (const UsbDevice& device : registry.devices()) {
-        if (!isInstrument(device.vendorID, device.productID)) {
-            continue;
-        }
+    const std::vector<UsbDevice> found = instruments(devices);
+    for (const UsbDevice& device : found) {
         result.signature.push_back(device.entryID);
-        if (!result.info) {
-            result.info = HardwareSummary::USBInfo{
-                instrumentVendorID, *device.productID, device.name.value_or(""), {}};
-        }
     }
     std::sort(result.signature.begin(), result.signature.end());
-    if (result.info) {
-        result.info->ports = serialPorts(registry);
+    if (!found.empty()) {
+        const UsbDevice& first = found.front();
+        result.info =
+            HardwareSummary::USBInfo{instrumentVendorID, *first.productID, first.name.value_or(""),
+                                     ports(registry.serialPortsOf(found))};
     }
     return result;
 }
 
 std::vector<HardwareSummary::Port> VeltoriaUSB::serialPorts(const UsbRegistry& registry) {
-    std::vector<HardwareSummary::Port> ports;
-    for (const UsbSerialPort& port : registry.serialPorts()) {
-        if (isInstrument(port.vendorID, port.productID) && port.interfaceNumber &&
-            *port.interfaceNumber >= 0) {
-            ports.push_back({port.path, *port.interfaceNumber});
-        }
-    }
-    std::stable_sort(ports.begin(), ports.end(),
-                     [](const auto& a, const auto& b) { return a.interface < b.interface; });
-    return ports;
+    return ports(registry.serialPortsOf(instruments(registry.devices())));
 }
 
 std::vector<USBBoardInfo> USBBoardInfo::scan(const UsbRegistry& registry) {
+    return scan(registry.devices());
+}
+
+std::vector<USBBoardInfo> USBBoardInfo::scan(std::span<const UsbDevice> devices) {
     std::vector<USBBoardInfo> boards;
-    for (const UsbDevice& device : registry.devices()) {
+    for (const UsbDevice& device : devices) {
         if (device.vendorID && vendors.contains(*device.vendorID)) {
             boards.push_back(
                 {*device.vendorID, device.productID.value_or(0), device.name.value_or("")});

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     /// Looks for instruments; an unreadable registry gives a scan that found none. Runs on the
     /// caller's thread.
     static Scan scan(const UsbRegistry& registry);
+    /// The same among `devices`, a listing the caller already took from `registry` (so that
+    /// several scans share one look at the bus); only the instruments' serial ports are then
+    /// looked for in the registry.
+    static Scan scan(const UsbRegistry& registry, std::span<const UsbDevice> devices);
 
     /// The serial ports of every instrument, by interface number (equal numbers keep the
     /// registry's order). Ports whose interface number is unknown are left out; an unreadable
@@ -55,6 +60,8 @@ struct USBBoardInfo {
     /// The boards of the listed vendors, each distinct board once, sorted by name. An unreadable
     /// registry gives none. Runs on the caller's thread.
     static std::vector<USBBoardInfo> scan(const UsbRegistry& registry);
+    /// The same among `devices`, a listing the caller already took. Pure.
+    static std::vector<USBBoardInfo> scan(std::span<const UsbDevice> devices);
 
     /// Such as "Feather (Adafruit firmware)"; "USB device" stands in for an empty name.
     std::string summary() const;

@@ -62,7 +62,7 @@ std::string channelLine(int shownChannel, const DeviceConfig& config, const Moni
 std::vector<std::string> noteChips(const ChannelState& channel) {
     std::vector<std::string> chips;
     chips.reserve(channel.notes.size());
-    for (const auto& [note, velocity] : channel.notes) {
+    for (const auto& [note, velocity] : channel.notes.entries()) {
         chips.push_back(NoteName::name(note) + " v" + formatInteger(velocity));
     }
     return chips;
@@ -73,9 +73,9 @@ std::vector<Meter> meters(const ChannelState& channel, int bendRange) {
     result.push_back({"Pitch bend", channel.pitchBend / 16383.0,
                       cformat("%+.2f st", channel.bendSemitones(bendRange))});
     result.push_back({"Pressure", channel.pressure / 127.0, formatInteger(channel.pressure)});
-    for (const auto& [control, value] : channel.controllers) {
+    for (const auto& [control, value] : channel.controllers.entries()) {
         if (control >= firstModeMessage) {
-            break; // the map is in ascending order
+            break; // the entries are in ascending order
         }
         result.push_back({"CC" + formatInteger(control), value / 127.0, formatInteger(value)});
     }

@@ -16,8 +16,14 @@ namespace veltoria {
 struct MidiFailure {
     std::string call;
     int status = 0;
+    /// The library's own words for the status; empty when not known.
+    std::string reason = {};
+    /// The call failed because the computer has no MIDI sequencer at all.
+    bool sequencerMissing = false;
 
-    /// The user-facing text: "ALSA <call> failed (error <status>)".
+    /// The user-facing text: "ALSA <call> failed: <reason> (error <status>)" (without ": " and
+    /// the reason when it is not known), followed, when the sequencer is missing, by what
+    /// provides it and how to load it.
     std::string description() const;
     bool operator==(const MidiFailure&) const = default;
 };
@@ -77,6 +83,10 @@ public:
             receive;
         /// The set of endpoints or their properties changed. Called on any backend thread.
         std::function<void()> setupChanged;
+        /// Receiving stopped for good (the system's MIDI service failed or went away); sends
+        /// may still work. `failure` names the failed call. Called at most once per `open`, on
+        /// the backend's receive thread.
+        std::function<void(const MidiFailure& failure)> inputStopped{};
     };
 
     virtual ~MidiBackend() = default;
@@ -96,8 +106,9 @@ public:
     virtual std::vector<MidiEndpointRecord> destinations() = 0;
 
     /// Disconnects the source now connected to `port`, then connects `source`; no source only
-    /// disconnects and returns true. False when the id names no source or the connection is
-    /// refused; the port is then left disconnected. Main thread.
+    /// disconnects and returns true. Connecting the source that is connected, while its
+    /// connection stands, changes nothing and returns true. False when the id names no source
+    /// or the connection is refused; the port is then left disconnected. Main thread.
     virtual bool connect(MidiInputPort port, std::optional<std::int32_t> source) = 0;
 
     /// Sends one complete System Exclusive message, whole and at once, to `destination`. False

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct UsbDevice {
     std::optional<int> vendorID;     ///< missing when the registry gives none or it does not parse
     std::optional<int> productID;    ///< missing when the registry gives none or it does not parse
     std::optional<std::string> name; ///< the product string, when the device offers one
+    /// Where the registry keeps the device, so that its serial ports are found without walking
+    /// the others again (sysfs: the device's folder name, such as "1-1.2").
+    std::string location{};
 
     bool operator==(const UsbDevice&) const = default;
 };
@@ -40,9 +44,13 @@ public:
     /// plugged or unplugged. Gives an empty list when the registry cannot be read. Any thread.
     virtual std::vector<UsbDevice> devices() const = 0;
 
-    /// Every serial port offered by a listed device, ordered by device and then by interface.
-    /// Gives an empty list when the registry cannot be read. Any thread.
-    virtual std::vector<UsbSerialPort> serialPorts() const = 0;
+    /// The serial ports offered by `devices`, entries of a listing by `devices()`, ordered by
+    /// device as given and then by interface; only these devices are looked at. A device that
+    /// is gone by now offers none, and an unreadable registry gives an empty list. Any thread.
+    virtual std::vector<UsbSerialPort> serialPortsOf(std::span<const UsbDevice> devices) const = 0;
+
+    /// Every serial port of every device, as `serialPortsOf(devices())`. Any thread.
+    std::vector<UsbSerialPort> serialPorts() const { return serialPortsOf(devices()); }
 };
 
 } // namespace veltoria

@@ -81,8 +81,25 @@ void FakeVeltoInstrument::answerNextWithID(std::uint8_t id, std::optional<Messag
     faults_.push_back({Fault::Kind::otherID, request, 0, id});
 }
 
-void FakeVeltoInstrument::refuseNext(MessageType request, std::uint8_t code, std::uint8_t detail) {
-    faults_.push_back({Fault::Kind::refuse, request, 0, 0, code, detail});
+void FakeVeltoInstrument::refuseNext(MessageType request, std::uint8_t code, std::uint8_t detail,
+                                     Times times) {
+    Fault fault{Fault::Kind::refuse, request, 0, 0, code, detail};
+    fault.always = times == Times::always;
+    faults_.push_back(fault);
+}
+
+void FakeVeltoInstrument::answerNextWith(MessageType reply, std::optional<MessageType> request,
+                                         Times times) {
+    Fault fault{Fault::Kind::otherReply, request};
+    fault.reply = reply;
+    fault.always = times == Times::always;
+    faults_.push_back(fault);
+}
+
+void FakeVeltoInstrument::answerNextWithPage(int page, MessageType request) {
+    Fault fault{Fault::Kind::otherPage, request};
+    fault.page = page;
+    faults_.push_back(fault);
 }
 
 std::optional<FakeVeltoInstrument::Fault> FakeVeltoInstrument::takeFault(MessageType type) {
@@ -93,7 +110,9 @@ std::optional<FakeVeltoInstrument::Fault> FakeVeltoInstrument::takeFault(Message
         return std::nullopt;
     }
     Fault fault = *found;
-    faults_.erase(found);
+    if (!fault.always) {
+        faults_.erase(found);
+    }
     return fault;
 }
 
@@ -138,6 +157,12 @@ void FakeVeltoInstrument::receive(std::span<const std::uint8_t> message) {
     if (fault && fault->kind == Fault::Kind::otherID) {
         reply[6] = low7(fault->id);
     }
+    if (fault && fault->kind == Fault::Kind::otherReply) {
+        reply = replyOfType(fault->reply, id);
+    }
+    if (fault && fault->kind == Fault::Kind::otherPage) {
+        reply = configReply(id, fault->page);
+    }
     post(delay, std::move(reply));
 }
 
@@ -173,8 +198,7 @@ FakeVeltoInstrument::Bytes FakeVeltoInstrument::handle(MessageType type, std::ui
         if (!payload.empty()) {
             return errorReply(id, VeltoErrorCode::badLength);
         }
-        const auto status = setup_.status.payload();
-        return frame(MessageType::status, id, Bytes(status.begin(), status.end()));
+        return statusReply(id);
     }
     default:
         return errorReply(id, VeltoErrorCode::unknownType);
@@ -279,8 +303,9 @@ FakeVeltoInstrument::handleTelemetry(MessageType type, std::uint8_t id,
     if (rate < 1 || rate > 100) {
         return errorReply(id, VeltoErrorCode::outOfRange);
     }
-    grant(rate);
-    return telemetryAck(id, rate);
+    const int granted = std::min(rate, setup_.maxRateHz);
+    grant(granted);
+    return telemetryAck(id, granted);
 }
 
 // --- Replies ---
@@ -323,6 +348,29 @@ FakeVeltoInstrument::Bytes FakeVeltoInstrument::telemetryAck(std::uint8_t id, in
     constexpr std::uint8_t sensorFrameLength = 54;
     return frame(MessageType::telemetryAck, id,
                  {low7(rate), low7(setup_.leaseSeconds), sensorFrameLength, 0x01});
+}
+
+FakeVeltoInstrument::Bytes FakeVeltoInstrument::statusReply(std::uint8_t id) const {
+    const auto status = setup_.status.payload();
+    return frame(MessageType::status, id, Bytes(status.begin(), status.end()));
+}
+
+FakeVeltoInstrument::Bytes FakeVeltoInstrument::replyOfType(MessageType reply,
+                                                            std::uint8_t id) const {
+    switch (reply) {
+    case MessageType::helloReply:
+        return helloReply(id);
+    case MessageType::config:
+        return configReply(id, 0);
+    case MessageType::actionAck:
+        return frame(MessageType::actionAck, id, {rawValue(VeltoAction::panic)});
+    case MessageType::telemetryAck:
+        return telemetryAck(id, streamRate());
+    case MessageType::status:
+        return statusReply(id);
+    default:
+        return errorReply(id, VeltoErrorCode::unknownType);
+    }
 }
 
 void FakeVeltoInstrument::bumpGeneration() {
@@ -387,11 +435,13 @@ void FakeVeltoInstrument::streamTick(std::uint64_t streamEpoch, int rate) {
     f.taps = sensors_.taps;
     f.calibrations = 1;
     f.veltoFrames = f.imuSamples;
-    sink_(encodeSensorFrame(f), now);
+    if (!sensorFramesLost_) {
+        sink_(encodeSensorFrame(f), now);
+        ++framesSent_;
+    }
     if (setup_.variant & VeltoProtocol::variantMultiTouch) {
         sink_(encodeTouchFrame(seq_, sensors_.touches), now);
     }
-    ++framesSent_;
     seq_ = (seq_ + 1) % 16384;
     scheduleFrame(1.0 / rate, streamEpoch, rate);
 }

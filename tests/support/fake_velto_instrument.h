@@ -50,6 +50,7 @@ public:
         int bootID = 1;
         int uptimeSeconds = 60; // at construction; it grows with the clock
         int leaseSeconds = 4;   // granted with every stream acknowledgement
+        int maxRateHz = 100;    // a faster stream is granted at this rate instead
         double replyLatency = 0.010;
         DeviceStatus status = {};
     };
@@ -78,7 +79,10 @@ public:
     void receive(std::span<const std::uint8_t> message);
 
     // --- Scripted faults: each applies once, to the next request of `request` type (any type
-    // when none is given), in the order they were scripted. ---
+    // when none is given), in the order they were scripted; with `Times::always` it applies to
+    // every such request from then on. ---
+
+    enum class Times { once, always };
 
     /// The request takes effect but its reply is lost.
     void dropNextReply(std::optional<MessageType> request = std::nullopt);
@@ -87,7 +91,18 @@ public:
     /// The reply carries `id` instead of the request's id.
     void answerNextWithID(std::uint8_t id, std::optional<MessageType> request = std::nullopt);
     /// The request is refused with `code` and `detail` and has no effect.
-    void refuseNext(MessageType request, std::uint8_t code, std::uint8_t detail = 0);
+    void refuseNext(MessageType request, std::uint8_t code, std::uint8_t detail = 0,
+                    Times times = Times::once);
+    /// The request takes effect but is answered with a reply of type `reply`, whatever it
+    /// asked: the hello, settings page 0, an acknowledgement of MIDI panic, a stream
+    /// acknowledgement at the running rate, or the status.
+    void answerNextWith(MessageType reply, std::optional<MessageType> request = std::nullopt,
+                        Times times = Times::once);
+    /// A settings read is answered with `page` instead of the page it asks for.
+    void answerNextWithPage(int page, MessageType request = MessageType::getConfig);
+    /// While lost, the stream sends only its touch frames (in multi-touch builds): the sensor
+    /// frames they belong to never arrive.
+    void loseSensorFrames(bool lost) { sensorFramesLost_ = lost; }
     /// While silent, requests are swallowed without effect or reply (a wrong or dead port).
     void setSilent(bool silent) { silent_ = silent; }
     /// Restarts with `bootID`: settings back to defaults, stream stopped, uptime from zero,
@@ -111,13 +126,16 @@ public:
 
 private:
     struct Fault {
-        enum class Kind { drop, delay, otherID, refuse };
+        enum class Kind { drop, delay, otherID, refuse, otherReply, otherPage };
         Kind kind;
         std::optional<MessageType> request; // none: the next request of any type
         double delay = 0;
         std::uint8_t id = 0;
         std::uint8_t code = 0;
         std::uint8_t detail = 0;
+        MessageType reply = MessageType::helloReply;
+        int page = 0;
+        bool always = false;
     };
 
     VeltoReply::Hello identity() const;
@@ -128,6 +146,8 @@ private:
     Bytes configReply(std::uint8_t id, int page) const;
     Bytes helloReply(std::uint8_t id) const;
     Bytes telemetryAck(std::uint8_t id, int rate) const;
+    Bytes statusReply(std::uint8_t id) const;
+    Bytes replyOfType(MessageType reply, std::uint8_t id) const;
     bool knows(VeltoParam param) const;
     std::optional<Fault> takeFault(MessageType type);
     void post(double delay, Bytes message);
@@ -148,6 +168,7 @@ private:
     double bootTime_ = 0;
     std::uint64_t bootEpoch_ = 0;
     bool silent_ = false;
+    bool sensorFramesLost_ = false;
     std::vector<Fault> faults_;
     std::vector<Bytes> requests_;
 

@@ -64,6 +64,7 @@ std::optional<MidiFailure> LoopbackMidiBackend::open(const std::string& name, Ha
         return openFailure_;
     }
     open_ = true;
+    inputFailed_ = false;
     name_ = name;
     handlers_ = std::move(handlers);
     return std::nullopt;
@@ -115,7 +116,12 @@ std::vector<MidiEndpointRecord> LoopbackMidiBackend::destinations() {
 bool LoopbackMidiBackend::connect(MidiInputPort port, std::optional<std::int32_t> source) {
     std::lock_guard lock(mutex_);
     std::optional<std::int32_t>& connected = connected_[index(port)];
-    connected.reset();
+    if (source && connected == source) {
+        return true; // the connection stands: nothing to do
+    }
+    if (const std::optional<std::int32_t> previous = std::exchange(connected, std::nullopt)) {
+        closeIfUnheard(*previous);
+    }
     if (!source) {
         return true;
     }
@@ -281,9 +287,21 @@ void LoopbackMidiBackend::disconnectMissingSources() {
     // A vanished source takes its connections along, as on the real sequencer.
     for (std::optional<std::int32_t>& connected : connected_) {
         if (connected && find(devices_, *connected, true) == nullptr) {
+            encoders_.erase(*connected);
             connected.reset();
         }
     }
+}
+
+void LoopbackMidiBackend::closeIfUnheard(std::int32_t source) {
+    if (connected_[0] != source && connected_[1] != source) {
+        encoders_.erase(source); // what the source had begun to send is lost with it
+    }
+}
+
+void LoopbackMidiBackend::muteSetupChanges(bool muted) {
+    std::lock_guard lock(mutex_);
+    setupChangesMuted_ = muted;
 }
 
 void LoopbackMidiBackend::changed() {
@@ -291,7 +309,7 @@ void LoopbackMidiBackend::changed() {
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        if (open_) {
+        if (open_ && !setupChangesMuted_) {
             handler = handlers_.setupChanged;
         }
     }
@@ -336,7 +354,7 @@ void LoopbackMidiBackend::deliver(std::int32_t source, std::span<const std::uint
         decltype(handlers_.receive) receive;
         {
             std::lock_guard lock(mutex_);
-            if (open_ && connected_[index(port)] == source) {
+            if (open_ && !inputFailed_ && connected_[index(port)] == source) {
                 receive = handlers_.receive;
             }
         }
@@ -359,6 +377,22 @@ void LoopbackMidiBackend::clearSent() {
 void LoopbackMidiBackend::failSends(bool fail) {
     std::lock_guard lock(mutex_);
     failSends_ = fail;
+}
+
+void LoopbackMidiBackend::failInput(MidiFailure failure) {
+    std::lock_guard delivery(delivery_);
+    decltype(handlers_.inputStopped) stopped;
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_ || inputFailed_) {
+            return;
+        }
+        inputFailed_ = true;
+        stopped = handlers_.inputStopped;
+    }
+    if (stopped) {
+        stopped(failure);
+    }
 }
 
 void LoopbackMidiBackend::setResponder(std::int32_t destination, Responder responder) {

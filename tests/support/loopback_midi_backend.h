@@ -51,7 +51,8 @@ struct LoopbackDevice {
 
 /// An in-memory MIDI backend for tests: a test lays out devices, injects traffic from their
 /// sources, reads what was sent and lets a responder answer sends. Everything is delivered
-/// synchronously on the calling thread, one delivery at a time.
+/// synchronously on the calling thread, one delivery at a time. Like the kernel, it closes a
+/// source when its last listener leaves, losing the part of a message it had received.
 class LoopbackMidiBackend final : public MidiBackend {
 public:
     struct Sent {
@@ -108,6 +109,9 @@ public:
     bool setOffline(std::int32_t uniqueID, bool offline);
     /// Notifies setupChanged without changing anything, as platforms sometimes do.
     void notifySetupChanged();
+    /// While muted, setup changes happen without being notified, as when the notifications
+    /// stopped along with the rest of the input.
+    void muteSetupChanges(bool muted);
 
     // Traffic
     /// Sends MIDI 1.0 bytes from `source` (turned into packets by that source's own encoder,
@@ -124,6 +128,9 @@ public:
     /// Makes every send, System Exclusive or on a virtual source, fail (returning false and
     /// recording nothing) until reset.
     void failSends(bool fail);
+    /// Stops receiving for good, as a failing MIDI service would: `inputStopped` is called with
+    /// `failure` and nothing more is delivered until the next `open`; sends still work.
+    void failInput(MidiFailure failure);
 
     // Virtual sources
     /// Makes the next `createVirtualSource` calls fail with `failure` (none: succeed again).
@@ -146,6 +153,7 @@ private:
     const LoopbackPort* findSource(std::int32_t uniqueID) const;
     const LoopbackPort* findDestination(std::int32_t uniqueID) const;
     void disconnectMissingSources();
+    void closeIfUnheard(std::int32_t source);
     void changed();
     void deliver(std::int32_t source, std::span<const std::uint32_t> words, double hostTime);
 
@@ -160,6 +168,8 @@ private:
     std::map<std::int32_t, MidiBytesToUmp> encoders_;
     std::vector<Sent> sent_;
     bool failSends_ = false;
+    bool inputFailed_ = false;
+    bool setupChangesMuted_ = false;
     std::map<std::int32_t, Responder> responders_;
     std::optional<MidiFailure> virtualSourceFailure_;
     std::vector<VirtualSourceRecord> virtualSources_;

@@ -1,5 +1,7 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 
+#include "kit/platform/linux/alsa_failure.h"
+#include "kit/platform/linux/input_poll.h"
 #include "kit/platform/midi_bytes_to_ump.h"
 
 #include <alsa/asoundlib.h>
@@ -45,6 +47,11 @@ struct ClientInfoDeleter {
 struct PortInfoDeleter {
     void operator()(snd_seq_port_info_t* info) const { snd_seq_port_info_free(info); }
 };
+struct SubscribeDeleter {
+    void operator()(snd_seq_port_subscribe_t* subscription) const {
+        snd_seq_port_subscribe_free(subscription);
+    }
+};
 
 } // namespace
 
@@ -64,6 +71,8 @@ public:
     bool sendSysEx(AlsaAddress destination, std::span<const std::uint8_t> bytes);
 
 private:
+    // Whether the source connected to input `i` is still subscribed to it; with the mutex held.
+    bool subscribed(std::size_t i);
     struct Received {
         MidiInputPort port;
         double hostTime;
@@ -193,19 +202,16 @@ void AlsaMidiBackend::Client::run() {
     fds.push_back(pollfd{wakeFd_, POLLIN, 0});
     bool more = false;
     while (!stopping_) {
-        if (::poll(fds.data(), fds.size(), more ? 0 : -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+        const InputPoll polled = pollInput(fds, more ? 0 : -1);
+        if (polled.kind == InputPoll::Kind::failed) {
+            // Nothing will be received any more while sends may still work: the client has to
+            // know, or the user would only see replies time out.
+            if (!stopping_ && handlers_.inputStopped) {
+                handlers_.inputStopped(explainAlsaFailure(*polled.failure));
             }
             return;
         }
-        for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
-            // The sequencer went away: stop reading rather than spin on the error.
-            if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                return;
-            }
-        }
-        if (stopping_ || fds.back().revents != 0) {
+        if (stopping_ || polled.kind == InputPoll::Kind::wake) {
             return;
         }
         const Batch batch = read();
@@ -324,6 +330,11 @@ std::vector<AlsaPortRecord> AlsaMidiBackend::Client::ports() {
 bool AlsaMidiBackend::Client::connect(MidiInputPort port, std::optional<std::int32_t> source) {
     const std::size_t i = index(port);
     std::lock_guard lock(mutex_);
+    // The kernel closes a port's device when its last subscriber leaves, which can lose a message
+    // under way: a source that is still subscribed stays as it is.
+    if (source && connected_[i] && connected_[i] == alsaAddress(*source) && subscribed(i)) {
+        return true;
+    }
     if (connected_[i]) {
         // The source may have gone already, which disconnected it as well.
         snd_seq_disconnect_from(seq_, inputPorts_[i], connected_[i]->client, connected_[i]->port);
@@ -339,6 +350,21 @@ bool AlsaMidiBackend::Client::connect(MidiInputPort port, std::optional<std::int
     }
     connected_[i] = address;
     return true;
+}
+
+bool AlsaMidiBackend::Client::subscribed(std::size_t i) {
+    snd_seq_port_subscribe_t* raw = nullptr;
+    if (snd_seq_port_subscribe_malloc(&raw) < 0) {
+        return false;
+    }
+    const std::unique_ptr<snd_seq_port_subscribe_t, SubscribeDeleter> subscription(raw);
+    const snd_seq_addr_t sender{static_cast<unsigned char>(connected_[i]->client),
+                                static_cast<unsigned char>(connected_[i]->port)};
+    const snd_seq_addr_t dest{static_cast<unsigned char>(clientID_),
+                              static_cast<unsigned char>(inputPorts_[i])};
+    snd_seq_port_subscribe_set_sender(raw, &sender);
+    snd_seq_port_subscribe_set_dest(raw, &dest);
+    return snd_seq_get_port_subscription(seq_, raw) == 0;
 }
 
 bool AlsaMidiBackend::Client::sendSysEx(AlsaAddress destination,
@@ -371,10 +397,10 @@ std::optional<MidiFailure> AlsaMidiBackend::open(const std::string& name, Handle
     close();
     auto client = std::make_unique<Client>(clock_, std::move(handlers));
     if (auto failure = client->open(options_.sequencer, name)) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     if (auto failure = client->start()) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     client_ = std::move(client);
     return std::nullopt;

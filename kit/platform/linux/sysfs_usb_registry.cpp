@@ -1,12 +1,15 @@
 #include "kit/platform/linux/sysfs_usb_registry.h"
 
+#include "kit/base/unique_fd.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <map>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace veltoria {
@@ -19,27 +22,31 @@ namespace fs = std::filesystem;
 constexpr std::size_t maxAttributeBytes = 4096;
 constexpr std::size_t maxDescriptorBytes = 18 + 8 * 65535;
 
-/// The contents of a regular file, at most `limit` bytes; nothing when it cannot be read.
+/// The contents of a file, at most `limit` bytes; nothing when it cannot be opened or read (a
+/// folder in its place, say). One open and, for an attribute, one read: the scan runs every
+/// second, over every device.
 std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
         return std::nullopt;
     }
     std::string data;
     char chunk[4096];
     while (data.size() < limit) {
-        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - data.size())));
-        data.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (!in) {
+        const std::size_t wanted = std::min(sizeof chunk, limit - data.size());
+        const ssize_t got = ::read(fd.get(), chunk, wanted);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        data.append(chunk, static_cast<std::size_t>(got));
+        // Less than asked is the end: sysfs hands out an attribute whole in one read, and a
+        // regular file gives less only where it ends.
+        if (static_cast<std::size_t>(got) < wanted) {
             break;
         }
-    }
-    if (in.bad()) {
-        return std::nullopt;
     }
     return data;
 }
@@ -103,39 +110,57 @@ std::optional<std::vector<std::string>> listNames(const fs::path& folder) {
     return names;
 }
 
-std::optional<UsbDevice> readDevice(const fs::path& folder) {
+/// The entry id of the device in `folder`: its bus number, then its device number, which the
+/// kernel hands out afresh whenever a device enumerates. Nothing when either is unreadable.
+std::optional<std::uint64_t> readEntryID(const fs::path& folder) {
     const auto bus = readNumber(folder / "busnum", 10, 0xFFFFFFFF);
     const auto number = readNumber(folder / "devnum", 10, 0xFFFFFFFF);
     if (!bus || !number) {
         return std::nullopt;
     }
+    return (std::uint64_t{*bus} << 32) | *number;
+}
+
+std::optional<UsbDevice> readDevice(const fs::path& root, const std::string& name) {
+    const fs::path folder = root / name;
+    const auto entryID = readEntryID(folder);
+    if (!entryID) {
+        return std::nullopt;
+    }
     UsbDevice device;
-    device.entryID = (std::uint64_t{*bus} << 32) | *number;
+    device.entryID = *entryID;
     device.vendorID = readHex16(folder / "idVendor");
     device.productID = readHex16(folder / "idProduct");
     device.name = readText(folder / "product");
+    device.location = name;
     return device;
 }
 
-/// The registry's entries: device names in order, each with its interface names in order.
-std::vector<std::pair<std::string, std::vector<std::string>>> listEntries(const fs::path& root) {
-    const auto names = listNames(root);
-    if (!names) {
-        return {};
-    }
-    std::map<std::string, std::vector<std::string>> interfaces;
-    for (const std::string& name : *names) {
-        const auto colon = name.find(':');
-        auto& list = interfaces[name.substr(0, colon)]; // a device without interfaces too
-        if (colon != std::string::npos) {
-            list.push_back(name);
+/// What the serial ports of one device need of its own files, read at most once: the raw
+/// descriptors and the active configuration, which map a control interface to its data one.
+class DeviceDescriptors {
+public:
+    explicit DeviceDescriptors(fs::path folder) : folder_(std::move(folder)) {}
+
+    int dataInterface(int controlInterface) {
+        if (!dump_) {
+            dump_ = readFile(folder_ / "descriptors", maxDescriptorBytes).value_or("");
+            configuration_ = readNumber(folder_ / "bConfigurationValue", 10, 0xFF);
         }
+        return cdcDataInterface(
+            controlInterface,
+            std::span(reinterpret_cast<const std::uint8_t*>(dump_->data()), dump_->size()),
+            configuration_ ? std::optional<int>(static_cast<int>(*configuration_)) : std::nullopt);
     }
-    return {interfaces.begin(), interfaces.end()};
-}
+
+private:
+    fs::path folder_;
+    std::optional<std::string> dump_;
+    std::optional<std::uint32_t> configuration_;
+};
 
 /// The serial ports hanging under one interface of `device`.
-void appendPorts(const fs::path& deviceFolder, const UsbDevice& device,
+void appendPorts(DeviceDescriptors& descriptors, const UsbDevice& device,
                  const fs::path& interfaceFolder, std::vector<UsbSerialPort>& ports) {
     const auto ttys = listNames(interfaceFolder / "tty");
     if (!ttys || ttys->empty()) {
@@ -143,12 +168,7 @@ void appendPorts(const fs::path& deviceFolder, const UsbDevice& device,
     }
     std::optional<int> interfaceNumber;
     if (const auto control = readNumber(interfaceFolder / "bInterfaceNumber", 16, 0xFF)) {
-        const auto dump = readFile(deviceFolder / "descriptors", maxDescriptorBytes).value_or("");
-        const auto configuration = readNumber(deviceFolder / "bConfigurationValue", 10, 0xFF);
-        interfaceNumber = cdcDataInterface(
-            static_cast<int>(*control),
-            std::span(reinterpret_cast<const std::uint8_t*>(dump.data()), dump.size()),
-            configuration ? std::optional<int>(static_cast<int>(*configuration)) : std::nullopt);
+        interfaceNumber = descriptors.dataInterface(static_cast<int>(*control));
     }
     for (const std::string& tty : *ttys) {
         ports.push_back(
@@ -204,25 +224,42 @@ SysfsUsbRegistry::SysfsUsbRegistry(std::filesystem::path root) : root_(std::move
 
 std::vector<UsbDevice> SysfsUsbRegistry::devices() const {
     std::vector<UsbDevice> devices;
-    for (const auto& [name, interfaces] : listEntries(root_)) {
-        if (auto device = readDevice(root_ / name)) {
+    for (const std::string& name : listNames(root_).value_or(std::vector<std::string>())) {
+        if (name.find(':') != std::string::npos) {
+            continue; // an interface
+        }
+        if (auto device = readDevice(root_, name)) {
             devices.push_back(std::move(*device));
         }
     }
     return devices;
 }
 
-std::vector<UsbSerialPort> SysfsUsbRegistry::serialPorts() const {
+std::vector<UsbSerialPort>
+SysfsUsbRegistry::serialPortsOf(std::span<const UsbDevice> devices) const {
     std::vector<UsbSerialPort> ports;
-    for (const auto& [name, interfaces] : listEntries(root_)) {
-        if (interfaces.empty()) {
+    if (devices.empty()) {
+        return ports;
+    }
+    const auto names = listNames(root_);
+    if (!names) {
+        return ports;
+    }
+    for (const UsbDevice& device : devices) {
+        // A location is a plain folder name; the folder must still hold this very device, not
+        // one plugged in there since.
+        const std::string& location = device.location;
+        if (location.empty() || location.find_first_of(":/") != std::string::npos ||
+            location == "." || location == ".." ||
+            readEntryID(root_ / location) != device.entryID) {
             continue;
         }
-        const fs::path folder = root_ / name;
-        if (const auto device = readDevice(folder)) {
-            for (const std::string& interface : interfaces) {
-                appendPorts(folder, *device, root_ / interface, ports);
-            }
+        // The device's interfaces are named "<location>:<configuration>.<interface>".
+        DeviceDescriptors descriptors(root_ / location);
+        const std::string prefix = location + ":";
+        for (auto it = std::lower_bound(names->begin(), names->end(), prefix);
+             it != names->end() && it->starts_with(prefix); ++it) {
+            appendPorts(descriptors, device, root_ / *it, ports);
         }
     }
     return ports;

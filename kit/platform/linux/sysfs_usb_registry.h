@@ -11,19 +11,20 @@ namespace veltoria {
 
 /// The USB registry read from the kernel's sysfs tree of USB devices and interfaces.
 ///
-/// Devices are the entries of the root whose names have no colon ("1-1.2"); interfaces are the
-/// entries named "<device>:<configuration>.<interface>". Both are listed in the plain text order
-/// of their names, which follows the bus and port a device is plugged into, so two scans of an
-/// unchanged bus agree. A device's entry id is its bus number in the high 32 bits and its device
-/// number in the low ones: the kernel hands out a new device number whenever a device enumerates,
-/// so a re-plugged board gets a new id. A device without a readable bus or device number is left
-/// out, and so are its serial ports. Serial ports are the entries of an interface's "tty" folder.
+/// Devices are the entries of the root whose names have no colon ("1-1.2"), their location;
+/// interfaces are the entries named "<device>:<configuration>.<interface>". Both are listed in
+/// the plain text order of their names, which follows the bus and port a device is plugged into,
+/// so two scans of an unchanged bus agree. A device's entry id is its bus number in the high 32
+/// bits and its device number in the low ones: the kernel hands out a new device number whenever
+/// a device enumerates, so a re-plugged board gets a new id. A device without a readable bus or
+/// device number is left out, and so are its serial ports. Serial ports are the entries of an
+/// interface's "tty" folder; they are looked for only under the devices asked about.
 class SysfsUsbRegistry final : public UsbRegistry {
 public:
     explicit SysfsUsbRegistry(std::filesystem::path root = "/sys/bus/usb/devices");
 
     std::vector<UsbDevice> devices() const override;
-    std::vector<UsbSerialPort> serialPorts() const override;
+    std::vector<UsbSerialPort> serialPortsOf(std::span<const UsbDevice> devices) const override;
 
 private:
     std::filesystem::path root_;

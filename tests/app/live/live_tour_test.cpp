@@ -1,3 +1,4 @@
+#include "app/live/health_panel.h"
 #include "app/live/sensors_view.h"
 #include "app/live/unavailable_notes.h"
 #include "tests/app/support/screenshot_tour.h"
@@ -77,6 +78,13 @@ void monitor(Tour& t) {
     rig.step();
 }
 
+/// Scrolls the Sensors tab down to the widget `part` picks.
+void scrollTo(Tour& t, QWidget* (*part)(SensorsView&)) {
+    QCoreApplication::processEvents(); // lays the page out
+    auto* view = t.window->findChild<SensorsView*>();
+    view->findChild<QScrollArea*>()->ensureWidgetVisible(part(*view), 0, 0);
+}
+
 const Stop stops[] = {
     {"sensors-charts-streaming", [](Tour& t) { sensors(t, SensorsPage::charts); }},
     {"sensors-charts-paused",
@@ -88,11 +96,15 @@ const Stop stops[] = {
     {"sensors-charts-panels",
      [](Tour& t) {
          sensors(t, SensorsPage::charts);
-         // Down to the panels below the charts.
-         t.window->show();
-         QCoreApplication::processEvents();
-         auto* view = t.window->findChild<SensorsView*>();
-         view->findChild<QScrollArea*>()->ensureWidgetVisible(view->unavailableNotes());
+         scrollTo(t, [](SensorsView& view) -> QWidget* { return view.healthPanel(); });
+     }},
+    {"sensors-charts-microphone",
+     [](Tour& t) {
+         FakeVeltoInstrument::Setup board = stripBoard();
+         board.capabilities |= VeltoProtocol::capBoard;
+         board.variant |= VeltoProtocol::variantMic;
+         sensors(t, SensorsPage::charts, board);
+         scrollTo(t, [](SensorsView& view) -> QWidget* { return view.unavailableNotes(); });
      }},
     {"sensors-charts-no-strip",
      [](Tour& t) { sensors(t, SensorsPage::charts, FakeVeltoInstrument::Setup{}); }},
@@ -121,7 +133,7 @@ class LiveTourTest : public QObject {
 
 private slots:
     /// Renders the Sensors tab and the monitor page in their main states.
-    void everyStateRenders() { test::renderTour(stops, QStringLiteral("live-")); }
+    void everyStateRenders() { test::renderTour(stops); }
 };
 
 } // namespace veltoria

@@ -2,10 +2,10 @@
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
 #include "app/live/monitor_view.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/app_model_rig.h"
 #include "tests/app/support/fake_file_dialogs.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -37,8 +37,8 @@ struct MonitorRig {
     QLabel* line(const char* name) const {
         return view->findChild<QLabel*>(QString::fromLatin1(name));
     }
-    QCheckBox* box(const QString& text) const {
-        for (QCheckBox* box : view->findChildren<QCheckBox*>()) {
+    ToggleSwitch* box(const QString& text) const {
+        for (ToggleSwitch* box : view->findChildren<ToggleSwitch*>()) {
             if (box->text() == text) {
                 return box;
             }
@@ -103,8 +103,8 @@ private slots:
 
     void hideSwitchesDecideWhatLaterMessagesEnterTheLog() {
         MonitorRig m;
-        QCheckBox* realtime = m.box(QStringLiteral("Hide clock / real-time"));
-        QCheckBox* sysex = m.box(QStringLiteral("Hide Velto sensor SysEx"));
+        ToggleSwitch* realtime = m.box(QStringLiteral("Hide clock / real-time"));
+        ToggleSwitch* sysex = m.box(QStringLiteral("Hide Velto sensor SysEx"));
         QVERIFY(realtime->isChecked() && sysex->isChecked());
         m.play({0xF8});
         m.play({0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7});

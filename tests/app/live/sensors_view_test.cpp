@@ -2,14 +2,15 @@
 #include "app/live/events_panel.h"
 #include "app/live/health_panel.h"
 #include "app/live/line_chart.h"
+#include "app/live/mic_test_panel.h"
 #include "app/live/sensors_view.h"
 #include "app/live/status_banner.h"
 #include "app/live/touch_panel.h"
 #include "app/live/unavailable_notes.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/settings_view_rig.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -111,7 +112,7 @@ private slots:
         s.open();
         QVERIFY(!s.shown(s.child("controls")));
         QVERIFY(!s.shown(s.child("dashboard")));
-        QVERIFY(!s.shown(s.child("micPanelSlot")));
+        QVERIFY(!s.shown(s.view->micTestPanel()));
         QVERIFY(!s.shown(s.view->unavailableNotes()));
         QVERIFY(s.shown(s.view->banner()));
         QVERIFY(s.shown(s.child("overview")));
@@ -159,7 +160,7 @@ private slots:
         SensorsRig s;
         s.open(0.2);
         auto* rate = s.view->findChild<QComboBox*>();
-        auto* stream = s.view->findChild<QCheckBox*>();
+        auto* stream = s.child<ToggleSwitch>("stream");
         QCOMPARE(rate->currentText(), QStringLiteral("50 Hz"));
         QVERIFY(stream->isChecked());
 

@@ -9,6 +9,7 @@ namespace veltoria {
 using Kind = ConfigSession::Phase::Kind;
 using MessageType = VeltoProtocol::MessageType;
 using test::AppModelRig;
+using test::encodeSensorFrame;
 using test::LoopbackDevice;
 using test::LoopbackEntity;
 using test::LoopbackPort;
@@ -207,6 +208,48 @@ private slots:
         QVERIFY(rig.model->usb().info);
         rig.model->setMonitorSourceID(std::nullopt);
         QVERIFY(rig.model->midiError());
+    }
+
+    void aStoppedInputIsShownAndTheEndpointsAreListedAgain() {
+        // A failing reader thread used to end in silence: sends went on, nothing came back and
+        // the user saw only time-outs.
+        AppModelRig rig;
+        rig.startConnected();
+        QCOMPARE(rig.phase(), Kind::ready);
+        // The instrument goes while the notifications are gone with the input.
+        rig.backend.muteSetupChanges(true);
+        rig.backend.removeDevice(rig.midiHandle);
+        rig.backend.failInput(MidiFailure{"poll", -19});
+        rig.step();
+        QCOMPARE(rig.model->midiError(),
+                 std::optional<std::string>("ALSA poll failed (error -19)"));
+        QVERIFY(rig.model->sources().empty());
+        QCOMPARE(rig.phase(), Kind::disconnected);
+        // Listening to a source again does not hide that nothing can be received.
+        rig.model->setMonitorSourceID(std::nullopt);
+        QVERIFY(rig.model->midiError());
+    }
+
+    void anUnrelatedPortAppearingCostsNothingUnderWay() {
+        // Every setup change re-applied both inputs by unsubscribing and subscribing again; the
+        // source's device closed in between and lost the message it was sending.
+        AppModelRig rig;
+        rig.startConnected();
+        TelemetryFrame frame;
+        frame.seq = 40;
+        const auto bytes = encodeSensorFrame(frame);
+        const auto half = std::span(bytes).first(bytes.size() / 2);
+        const auto rest = std::span(bytes).subspan(bytes.size() / 2);
+        const auto received = rig.model->liveTelemetry().framesReceived();
+
+        rig.backend.injectBytes(AppModelRig::port2Source, half, rig.clock.now());
+        rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
+        rig.step(); // the setup change reaches the model and both inputs are applied again
+        rig.backend.injectBytes(AppModelRig::port2Source, rest, rig.clock.now());
+        rig.step();
+        QCOMPARE(rig.model->liveTelemetry().framesReceived(), received + 1);
+        QCOMPARE(rig.backend.connectedSource(MidiInputPort::config),
+                 std::optional(AppModelRig::port2Source));
     }
 
     void unpluggingDisconnectsAtTheNextSetupChangeAndKeepsTheIds() {

@@ -8,6 +8,7 @@ namespace veltoria {
 using Kind = ConfigSession::Phase::Kind;
 using MessageType = VeltoProtocol::MessageType;
 using test::AppModelRig;
+using test::FakeVeltoInstrument;
 using EditTarget = SoundEditing::EditTarget;
 
 namespace {
@@ -185,6 +186,31 @@ private slots:
         // Nothing more goes out once the instrument confirmed it.
         rig.run(0.5);
         QCOMPARE(rig.count(MessageType::setConfig), 1);
+    }
+
+    void aRefusedDraftIsNotAppliedAgainUntilItChanges() {
+        // The instrument refusing a write used to get the same draft about 29 times a second,
+        // for good, with the activity log filling up with the same error.
+        AppModelRig rig;
+        rig.device.refuseNext(MessageType::setConfig, 5, rawValue(VeltoParam::baseNote),
+                              FakeVeltoInstrument::Times::always);
+        rig.startConnected();
+        rig.model->sound().setEditing(EditTarget::newPreset());
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 60));
+        rig.run(3.0);
+        QCOMPARE(rig.count(MessageType::setConfig), 1);
+        QCOMPARE(rig.model->session().log().back().text,
+                 std::string("apply settings: device error 5 (value out of range), parameter "
+                             "base_note"));
+
+        // The next edit goes out once; so does an explicit apply of a refused draft.
+        rig.model->sound().setDraft(edited(rig.model->sound().draft(), 62));
+        rig.run(1.0);
+        QCOMPARE(rig.count(MessageType::setConfig), 2);
+        rig.model->sound().applyDraft();
+        rig.run(1.0);
+        QCOMPARE(rig.count(MessageType::setConfig), 3);
+        QVERIFY(rig.model->session().isReady());
     }
 
     void unsentEditsSurviveAConfirmationWhileTheDraftFollowsOtherwise_data() {

@@ -1,5 +1,7 @@
+#include "app/shell/splash_view.h"
 #include "tests/app/support/screenshot_tour.h"
 
+#include <QAbstractAnimation>
 #include <QTest>
 
 namespace veltoria {
@@ -12,6 +14,18 @@ namespace {
 
 // Each new screen of the application adds its stop here, or in a tour of its own folder.
 const Stop stops[] = {
+    {"splash",
+     [](Tour& t) {
+         test::reach(*t.rig, State::plugIn);
+         t.window = std::make_unique<ContentView>(*t.rig->model, t.rig->scheduler, t.files,
+                                                  LaunchOptions());
+         t.window->resize(ContentView::defaultSize);
+         t.window->show();
+         // The splash as it stands once drawn, before it fades (its wait runs in virtual time).
+         for (auto* animation : t.window->splash()->findChildren<QAbstractAnimation*>()) {
+             animation->setCurrentTime(animation->totalDuration());
+         }
+     }},
     {"home-plug-in", [](Tour& t) { t.open(State::plugIn); }},
     {"home-found", [](Tour& t) { t.open(State::found); }},
     {"home-connecting", [](Tour& t) { t.open(State::connecting); }},
@@ -19,6 +33,23 @@ const Stop stops[] = {
     {"home-failed", [](Tour& t) { t.open(State::failed); }},
     {"home-midi-unavailable", [](Tour& t) { t.open(State::midiFailure); }},
     {"settings", [](Tour& t) { t.settings({}); }},
+    {"settings-no-instrument",
+     [](Tour& t) {
+         t.open(State::plugIn);
+         t.rig->model->setTab(AppTab::settings);
+     }},
+    {"settings-connection-no-instrument",
+     [](Tour& t) {
+         t.open(State::plugIn);
+         t.rig->model->setTab(AppTab::settings);
+         t.rig->model->setSettingsPath({SettingsPage::connection});
+     }},
+    {"settings-connection-no-midi",
+     [](Tour& t) {
+         t.open(State::midiFailure);
+         t.rig->model->setTab(AppTab::settings);
+         t.rig->model->setSettingsPath({SettingsPage::connection});
+     }},
     {"settings-bluetooth",
      [](Tour& t) { t.instrument(test::bluetoothSetup(test::batteryStatus(12))).settings({}); }},
     {"settings-connection", [](Tour& t) { t.settings({SettingsPage::connection}); }},

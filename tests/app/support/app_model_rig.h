@@ -2,12 +2,14 @@
 
 #include "app/model/app_model.h"
 #include "kit/link/velto_protocol.h"
+#include "tests/support/fake_audio_output.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/fake_velto_instrument.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/memory_settings_store.h"
 #include "tests/support/velto_stream_frames.h"
 #include "tests/support/virtual_time.h"
+#include "tests/support/waitable_main_queue.h"
 
 #include <QCoreApplication>
 
@@ -74,6 +76,8 @@ public:
             .usbRegistry = usb,
             .baseFolder = "/nonexistent/base",
             .runTimer = runTimer,
+            .scheduler = &scheduler,
+            .audioOutput = &audio,
         });
     }
 
@@ -87,6 +91,13 @@ public:
     /// Puts the instrument on USB under a registry entry id; a new id is a re-plug.
     void plugInUSB(std::uint64_t entryID) {
         usb.deviceList = {UsbDevice{entryID, 0x1209, 3, "Veltoria"}};
+    }
+
+    /// Puts the instrument on USB under a registry entry id with its microphone's PCM serial
+    /// port at `path` (USB interface 5).
+    void plugInUSB(std::uint64_t entryID, const std::string& pcmPath) {
+        plugInUSB(entryID);
+        usb.portList = {UsbSerialPort{pcmPath, entryID, 0x1209, 3, 5}};
     }
 
     /// One timer period, and the event-loop turn after it in which the views catch up.
@@ -151,9 +162,10 @@ public:
 
     VirtualClock clock{1000.0};
     VirtualScheduler scheduler{clock};
-    MainQueue main;
+    WaitableMainQueue main;
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
+    FakeAudioOutput audio;
 
 private:
     std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it

@@ -2,11 +2,11 @@
 
 #include "app/shell/content_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/screenshots.h"
 #include "tests/app/support/settings_view_rig.h"
 #include "tests/app/support/view_support.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPixmap>
 #include <QTest>
 
@@ -58,13 +58,10 @@ struct Stop {
 };
 
 /// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each, numbered in order after `prefix`. Fails the running test at the
-/// first stop that does not render.
-inline void renderTour(std::span<const Stop> stops, const QString& prefix = {}) {
-    const QString folder = qEnvironmentVariable("VELTORIA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
-    }
+/// folder, saves one PNG each. Fails the running test at the first stop that does not render.
+inline void renderTour(std::span<const Stop> stops) {
+    const Screenshots screenshots;
+    QVERIFY(screenshots.prepare());
     int number = 0;
     for (const Stop& stop : stops) {
         ++number;
@@ -76,11 +73,8 @@ inline void renderTour(std::span<const Stop> stops, const QString& prefix = {}) 
         const QPixmap picture = tour.window->grab();
         QVERIFY2(!picture.isNull(), stop.name);
         QCOMPARE(picture.deviceIndependentSize().toSize(), ContentView::defaultSize);
-        if (!folder.isEmpty()) {
-            const QString file = QDir(folder).filePath(QStringLiteral("%1%2-%3.png")
-                                                           .arg(prefix)
-                                                           .arg(number, 2, 10, QLatin1Char('0'))
-                                                           .arg(stop.name));
+        if (screenshots.wanted()) {
+            const QString file = screenshots.path(number, stop.name);
             QVERIFY2(picture.save(file), qPrintable(file));
         }
     }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <locale>
 #include <string>
+#include <system_error>
 
 namespace veltoria {
 namespace {
@@ -51,13 +55,48 @@ TEST(CFormat, MalformedOrUnfedDirectivesAreWrittenAsTheyStand) {
     EXPECT_EQ(cformat("50%% done"), "50% done");
 }
 
-TEST(CFormat, IgnoresACommaLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) {
-        GTEST_SKIP() << "no German locale installed on this machine";
+// A German locale generated for the test into a private folder with localedef, so that the
+// real case runs on every machine that has the locale sources (scripts/setup installs them)
+// rather than only where someone happened to install the locale. glibc looks in LOCPATH first.
+class GeneratedGermanLocale {
+public:
+    GeneratedGermanLocale() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltoria-locale-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        folder_ = pattern;
+        const std::string command =
+            "localedef -c -i de_DE -f UTF-8 '" + (folder_ / name).string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(command.c_str()); // warnings are fine
+        ::setenv("LOCPATH", folder_.c_str(), 1);
     }
+    ~GeneratedGermanLocale() {
+        ::unsetenv("LOCPATH");
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+    GeneratedGermanLocale(const GeneratedGermanLocale&) = delete;
+    GeneratedGermanLocale& operator=(const GeneratedGermanLocale&) = delete;
+
+    static constexpr const char* name = "de_DE.UTF-8";
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST(CFormat, IgnoresACommaLocale) {
+    const GeneratedGermanLocale german;
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, GeneratedGermanLocale::name), nullptr)
+        << "localedef could not make a German locale (the locales package holds its sources)";
+    // The process locale really writes a decimal comma now, as Qt sets it from the environment.
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", 1000.5);
+    EXPECT_STREQ(printed, "1000,50");
+
     EXPECT_EQ(cformat("%.2f V", 1000.5), "1000.50 V");
+    EXPECT_EQ(cformat("%+.1f°", -2.25), "-2.2°");
     EXPECT_EQ(formatFixed(-2.25, 1), "-2.2");
     EXPECT_EQ(formatInteger(1000000), "1000000");
     std::setlocale(LC_ALL, saved.c_str());

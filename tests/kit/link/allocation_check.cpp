@@ -6,13 +6,16 @@
 #include "kit/link/midi_client.h"
 #include "kit/link/telemetry_buffer.h"
 #include "kit/link/ump.h"
+#include "kit/link/velto_codec.h"
 #include "tests/kit/link/telemetry_bytes.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/fake_velto_instrument.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/virtual_time.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +34,9 @@ TEST(Allocation, DecodingSensorFramesAllocatesNothing) {
     frame.push_back(0xF7);
     const std::vector<std::uint32_t> words = UMP::sysex7Words(frame, 0);
     UMPDecoder decoder(64);
+    // The group's buffer grows with the first message and is kept from then on.
+    decoder.decode(
+        words, [](MIDIMessage&&) {}, [](std::span<const std::uint8_t>, bool) {});
     std::size_t finished = 0;
     std::size_t bytesSeen = 0;
 
@@ -102,6 +108,53 @@ TEST(Allocation, SensorFramesGoFromPacketWordsToTheTelemetryBufferWithoutAllocat
     EXPECT_EQ(listened, 104);
     EXPECT_EQ(telemetry.drain().items.size(), 104u);
     EXPECT_EQ(main.pending(), 0u);
+}
+
+TEST(Allocation, TouchFramesWhoseSensorFramesNeverComeAreParkedWithoutAllocating) {
+    // Twenty seconds of a multi-touch instrument's stream at 100 Hz that loses every sensor
+    // frame, recorded first so that only the client's receive path is counted.
+    test::VirtualClock clock;
+    test::VirtualScheduler scheduler(clock);
+    std::vector<std::vector<std::uint32_t>> stream;
+    test::FakeVeltoInstrument::Setup setup;
+    setup.variant |= VeltoProtocol::variantMultiTouch;
+    setup.leaseSeconds = 30;
+    test::FakeVeltoInstrument instrument(
+        clock, scheduler,
+        [&](const std::vector<std::uint8_t>& message, double) {
+            if (TelemetryTouches::isTouches(message)) {
+                stream.push_back(UMP::sysex7Words(message, 0));
+            }
+        },
+        setup);
+    instrument.setSensors({.touches = {{100, 200}, {9000, 300}}});
+    instrument.loseSensorFrames(true);
+    instrument.receive(*VeltoCodec::telemetryStart(1, 100));
+    scheduler.advance(20.0);
+    ASSERT_GE(stream.size(), 1900u);
+
+    MainQueue main;
+    EventBuffer events(16);
+    TelemetryBuffer telemetry(512);
+    test::LoopbackMidiBackend backend;
+    backend.addDevice(test::LoopbackDevice::twoPort("Veltoria", 100));
+    auto created = MIDIClient::create("Veltoria", events, telemetry, backend, clock, main);
+    ASSERT_TRUE(created.ok());
+    ASSERT_TRUE((*created)->setConfigSource(101));
+    const std::size_t warmUp = 8;
+    for (std::size_t i = 0; i < warmUp; ++i) {
+        backend.injectWords(101, stream[i], 1.0);
+    }
+    std::size_t most = 0;
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (std::size_t i = warmUp; i < stream.size(); ++i) {
+                      backend.injectWords(101, stream[i], 1.0);
+                      most = std::max(most, telemetry.parkedTouchLists());
+                  }
+              }),
+              0);
+    EXPECT_EQ(most, 512u);
+    EXPECT_TRUE(telemetry.drain().items.empty());
 }
 
 } // namespace

@@ -292,6 +292,26 @@ TEST(ConfigSessionStream, StartsRenewsAtHalfTheLeaseChangesAndStops) {
     EXPECT_EQ(rig.device.streamRate(), 0);
 }
 
+TEST(ConfigSessionStream, AGrantBelowTheAskedRateHoldsUntilTheRenewalPoint) {
+    // Asking again at once used to queue a new start on every reply: 300 requests in 10 s.
+    FakeVeltoInstrument::Setup setup;
+    setup.maxRateHz = 50; // and 4 s leases, renewed every 2 s
+    SessionRig rig(setup);
+    rig.connect();
+    const std::size_t from = rig.sent.size();
+    rig.tickFor(10.0, 100);
+    EXPECT_EQ(rig.sentSince(from), Strings(5, "telemetryStart 100"));
+    EXPECT_EQ(rig.session.telemetryRate(), 50);
+    EXPECT_EQ(rig.device.streamRate(), 50);
+    EXPECT_EQ(countOf(rig.logTexts(), "sensor stream: asked for 100 Hz, granted 50 Hz"), 1u);
+
+    // Wanting what was granted changes nothing; wanting another rate asks at once.
+    rig.tickFor(0.1, 50);
+    EXPECT_EQ(rig.sent.size(), from + 5);
+    rig.tickFor(0.1, 20);
+    EXPECT_EQ(rig.sentSince(from + 5), Strings{"telemetryStart 20"});
+}
+
 TEST(ConfigSessionStream, InstrumentStreamsFramesWhileTheLeaseIsKeptAlive) {
     SessionRig rig;
     rig.connect();

@@ -139,6 +139,124 @@ TEST(ConfigSession, HandshakeFailuresFailTheSessionWithTheirReason) {
     }
 }
 
+TEST(ConfigSession, ReplyOfAKindThatCannotAnswerTheRequestFailsTheSession) {
+    // Matched by id alone, a settings reply to the hello made the session ready without a hello,
+    // and a hello to any other request put the handshake's reads in front again, without limit.
+    using Times = FakeVeltoInstrument::Times;
+    struct Case {
+        const char* name;
+        void (*script)(FakeVeltoInstrument&);
+        const char* lastSent;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"hello answered with settings",
+         [](FakeVeltoInstrument& d) { d.answerNextWith(MessageType::config, MessageType::hello); },
+         "hello", "handshake: the instrument answered with settings page 0"},
+        {"every request answered with a hello",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::helloReply, std::nullopt, Times::always);
+         },
+         "getConfig", "read settings: the instrument answered with a handshake reply"},
+        {"page read answered with a stream acknowledgement",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::telemetryAck, MessageType::getConfig);
+         },
+         "getConfig",
+         "read settings: the instrument answered with a sensor stream acknowledgement"},
+        {"action answered with a hello, once ready",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::helloReply, MessageType::action, Times::always);
+         },
+         "action 3", "LED self-test: the instrument answered with a handshake reply"},
+        {"action answered with the acknowledgement of another",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::actionAck, MessageType::action);
+         },
+         "action 3",
+         "LED self-test: the instrument answered with an acknowledgement of MIDI panic"},
+        {"stream start answered with the status",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::status, MessageType::telemetryStart);
+         },
+         "telemetryStart 50",
+         "sensor stream 50 Hz: the instrument answered with the battery and Bluetooth status"},
+        {"status request answered with an acknowledgement",
+         [](FakeVeltoInstrument& d) {
+             d.answerNextWith(MessageType::actionAck, MessageType::getStatus);
+         },
+         "getStatus",
+         "read battery and Bluetooth status: the instrument answered with an acknowledgement of "
+         "MIDI panic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        c.script(rig.device);
+        rig.connect();
+        rig.session.perform(VeltoAction::ledSelfTest, rig.now());
+        rig.tickFor(10.0, 50, true);
+
+        EXPECT_EQ(rig.session.phase(), Phase::failed(c.text));
+        EXPECT_EQ(rig.lastLog(), (ConfigSession::LogEntry{rig.lastLog().time, c.text, true}));
+        EXPECT_FALSE(rig.session.isBusy());
+        EXPECT_EQ(rig.sentSince().back(), c.lastSent) << "nothing is sent after the failure";
+    }
+}
+
+TEST(ConfigSession, StatusMayAnswerAnAction) {
+    // A Bluetooth switch may be answered with the status it leaves the instrument in.
+    SessionRig rig(withCapabilities(0x02, 0x10));
+    rig.connect();
+    rig.device.answerNextWith(MessageType::status, MessageType::action);
+    ASSERT_TRUE(rig.session.setDiscoverable(true, rig.now()));
+    rig.run(0.1);
+    EXPECT_TRUE(rig.session.isReady());
+    EXPECT_TRUE(rig.session.status());
+    EXPECT_FALSE(rig.lastLog().isError);
+}
+
+TEST(ConfigSession, HandshakeEndingWithoutAPromisedPageFailsNamingIt) {
+    // Page reads answered with other pages used to leave the session handshaking for good, with
+    // nothing pending or queued, no time-out and every operation refused.
+    struct Case {
+        std::uint8_t capabilities;
+        std::vector<int> answered; // the pages that answer the reads, in order
+        std::string text;
+    };
+    const Case cases[] = {
+        {0x10, {1}, "handshake: settings page 0 never arrived"},
+        {0x10, {0, 0}, "handshake: settings page 1 never arrived"},
+        {0x30, {1, 1, 1}, "handshake: settings pages 0 and 2 never arrived"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SessionRig rig(withCapabilities(c.capabilities));
+        for (int page : c.answered) {
+            rig.device.answerNextWithPage(page);
+        }
+        rig.connect();
+        EXPECT_EQ(rig.session.phase(), Phase::failed(c.text));
+        EXPECT_TRUE(rig.lastLog().isError);
+        EXPECT_FALSE(rig.session.isBusy());
+    }
+}
+
+TEST(ConfigSession, HandshakeReadsGoFirstWithinTheQueueLimit) {
+    SessionRig rig;
+    rig.session.connect(rig.now());
+    for (std::size_t i = 0; i < ConfigSession::maxQueue; ++i) {
+        rig.session.refresh(rig.now()); // before the hello: one read of page 0 each
+    }
+    rig.run(0.010); // the hello arrives and puts three reads in front of the eight
+    EXPECT_EQ(rig.session.pending()->request, Request::getConfig());
+    std::deque<Request> expected = {Request::getConfigPage(1), Request::getConfigPage(2)};
+    expected.insert(expected.end(), ConfigSession::maxQueue - 3, Request::getConfig());
+    EXPECT_EQ(rig.session.queue(), expected) << "the oldest waiting reads gave way";
+    rig.run(0.5);
+    EXPECT_TRUE(rig.session.isReady());
+}
+
 TEST(ConfigSession, ProtocolMismatchFailsWithoutKeepingTheHello) {
     FakeVeltoInstrument::Setup setup;
     setup.protocolVersion = 2;
@@ -318,6 +436,10 @@ TEST(ConfigSession, DeviceErrorTextsNameTheRequestCodeAndParameter) {
 TEST(ConfigSession, ConfigReplyMergesOnlyItsPageIntoWhatWasAcknowledged) {
     ConfigSession session(1.0, [](std::span<const std::uint8_t>) { return true; });
     session.connect(0.0); // the hello waits with id 1
+    // A hello offering pages 0 and 1: the read of page 0 waits with id 2, that of page 1 behind.
+    session.receive(
+        test::veltoFrame(MessageType::helloReply, 1, {1, 0, 5, 0, 0, 0x10, 64, 41, 0, 0, 9, 0, 1}),
+        0.05);
     DeviceConfig page1;
     page1.set(VeltoParam::mode, 2);
     page1.set(VeltoParam::gestureBaseNote, 100);
@@ -326,7 +448,7 @@ TEST(ConfigSession, ConfigReplyMergesOnlyItsPageIntoWhatWasAcknowledged) {
         payload.insert(payload.end(),
                        {rawValue(p), std::uint8_t(page1[p] >> 7), std::uint8_t(page1[p] & 0x7F)});
     }
-    session.receive(test::veltoFrame(MessageType::config, 1, payload), 0.1);
+    session.receive(test::veltoFrame(MessageType::config, 2, payload), 0.1);
 
     EXPECT_EQ(session.acknowledged(), page1) << "page 1 from the reply, pages 0 and 2 defaults";
     EXPECT_EQ(session.generation(), 7);

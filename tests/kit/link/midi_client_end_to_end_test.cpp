@@ -98,6 +98,10 @@ TEST_F(MIDIClientEndToEndTest, HandshakeApplyAndSensorStreamRunThroughTheClient)
     EXPECT_EQ(instrument.settings(), draft);
     EXPECT_EQ(*session.acknowledged(), draft);
 
+    // The monitor listens to port 2 as well: it lists every frame once, as the telemetry buffer
+    // receives it once.
+    ASSERT_TRUE(client->setMonitorSource(client->configSource()));
+    events.drain();
     tickFor(2.0, 50);
     EXPECT_EQ(instrument.streamRate(), 50);
     const TelemetryBuffer::Drained drained = telemetry.drain();
@@ -111,8 +115,15 @@ TEST_F(MIDIClientEndToEndTest, HandshakeApplyAndSensorStreamRunThroughTheClient)
     EXPECT_NEAR(model.frameRate(), 50.0, 2.0);
     EXPECT_DOUBLE_EQ(*model.lastHostTime(), drained.items.back().hostTime);
 
-    // Port 2's traffic stays off the monitor, which listens to port 1.
-    EXPECT_TRUE(events.drain().events.empty());
+    std::vector<TimedFrame> listed;
+    for (const MIDIEvent& event : events.drain().events) {
+        const auto* sysex = event.message.as<MIDIMessage::SysEx>();
+        ASSERT_NE(sysex, nullptr);
+        if (const auto frame = TelemetryFrame::decode(sysex->bytes)) {
+            listed.push_back({*frame, event.hostTime});
+        }
+    }
+    EXPECT_EQ(listed, drained.items);
     for (const ConfigSession::LogEntry& entry : session.log()) {
         EXPECT_FALSE(entry.isError) << entry.text;
     }

@@ -215,13 +215,41 @@ TEST_F(MIDIClientTest, SensorFramesGoToTheTelemetryBufferAndAreNotPosted) {
     TelemetryFrame frame = frameAt(42, 123456);
     frame.accelMg = {-12, 34, 1000};
     frame.flags = TelemetryFrame::flagIMUValid;
+    // With both inputs on the same source each sees the frame once: the configuration input
+    // hands it to the telemetry buffer, the monitor lists it as one event.
+    ASSERT_TRUE(client->setMonitorSource(port2Source));
     injectConfig(encodeSensorFrame(frame), 9.5);
 
     const auto drained = telemetry.drain();
     ASSERT_EQ(drained.items.size(), 1u);
     EXPECT_EQ(drained.items[0], (TimedFrame{frame, 9.5}));
     EXPECT_EQ(main.pending(), 0u);
-    EXPECT_TRUE(events.drain().events.empty()); // configuration traffic never reaches the monitor
+    const auto listed = events.drain().events;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].message, (MIDIMessage::SysEx{encodeSensorFrame(frame), false}));
+    EXPECT_DOUBLE_EQ(listed[0].hostTime, 9.5);
+}
+
+TEST_F(MIDIClientTest, EachInputReassemblesItsOwnSysEx) {
+    // Half a message on one input is not finished by the rest arriving on the other.
+    const std::vector<std::uint32_t> words = UMP::sysex7Words(veltoMessage(0x42, 10), 0);
+    ASSERT_EQ(words.size(), 4u);
+    for (const bool monitorFirst : {true, false}) {
+        SCOPED_TRACE(monitorFirst ? "start on the monitor" : "start on the configuration input");
+        client.reset(); // a fresh client, with no message open on either input
+        auto created = MIDIClient::create("Veltoria", events, telemetry, backend, clock, main);
+        ASSERT_TRUE(created.ok());
+        client = std::move(*created);
+        ASSERT_TRUE(client->setMonitorSource(port1Source));
+        ASSERT_TRUE(client->setConfigSource(port2Source));
+        const std::int32_t first = monitorFirst ? port1Source : port2Source;
+        const std::int32_t second = monitorFirst ? port2Source : port1Source;
+
+        backend.injectWords(first, std::span(words).first(2), 1.0);
+        backend.injectWords(second, std::span(words).subspan(2), 2.0);
+        EXPECT_EQ(main.drain(), 0u);
+        EXPECT_TRUE(events.drain().events.empty());
+    }
 }
 
 TEST_F(MIDIClientTest, TouchListsJoinTheirSensorFrame) {
@@ -372,6 +400,22 @@ TEST_F(MIDIClientTest, ChangingTheSourceKeepsAMessageInProgress) {
 
     main.drain();
     EXPECT_EQ(posted, (std::vector<Posted>{{veltoMessage(0x42, 10), 2.0}}));
+}
+
+TEST_F(MIDIClientTest, StoppedInputIsReportedOnTheMainThreadWhileSendsGoOn) {
+    // A failing reader used to end in silence: sends worked, nothing arrived, and the user saw
+    // only time-outs.
+    std::vector<std::string> stopped;
+    client->onInputStopped = [&](const std::string& failure) { stopped.push_back(failure); };
+    ASSERT_TRUE(client->setConfigSource(port2Source));
+    backend.failInput(MidiFailure{"poll", -19});
+    EXPECT_TRUE(stopped.empty()); // only on the main thread
+    EXPECT_EQ(main.drain(), 1u);
+    EXPECT_EQ(stopped, std::vector<std::string>{"ALSA poll failed (error -19)"});
+
+    backend.injectBytes(port2Source, Bytes{0xF0, 0x7D, 0x56, 0x4C, 0xF7});
+    EXPECT_EQ(main.drain(), 0u);
+    EXPECT_TRUE(client->send(veltoMessage(0x01, 8), port2Destination));
 }
 
 TEST_F(MIDIClientTest, SetupChangesArePostedToTheMainThreadOnlyWhileTheClientLives) {

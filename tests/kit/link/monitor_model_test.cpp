@@ -228,14 +228,24 @@ TEST(MonitorModel, ChannelMessagesUpdateTheirChannel) {
          77,
          {{1, 40}}},
         {"other channel", then(M::NoteOff{4, 60, 0}), {{60, 100}, {64, 90}}, 10000, 77, {{1, 40}}},
+        {"note number beyond 127",
+         then(M::NoteOn{3, 200, 9}),
+         {{60, 100}, {64, 90}},
+         10000,
+         77,
+         {{1, 40}}},
+    };
+    const auto asMap = [](const MIDIValueTable& table) {
+        const auto entries = table.entries();
+        return std::map<std::uint8_t, std::uint8_t>(entries.begin(), entries.end());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ChannelState state = channelThreeAfter(c.messages);
-        EXPECT_EQ(state.notes, c.notes);
+        EXPECT_EQ(asMap(state.notes), c.notes);
         EXPECT_EQ(state.pitchBend, c.bend);
         EXPECT_EQ(state.pressure, c.pressure);
-        EXPECT_EQ(state.controllers, c.controllers);
+        EXPECT_EQ(asMap(state.controllers), c.controllers);
         const bool onThree = c.messages.back().channel() == 3;
         EXPECT_DOUBLE_EQ(state.lastActivity, 1.0 + 0.01 * (c.messages.size() - (onThree ? 1 : 2)));
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -101,3 +102,20 @@ public:
 };
 
 } // namespace veltoria::test
+
+namespace veltoria {
+
+// Readable failure messages for the session's phase and log entries.
+inline void PrintTo(const ConfigSession::Phase& phase, std::ostream* out) {
+    static const char* const names[] = {"disconnected", "handshaking", "ready", "failed"};
+    *out << names[static_cast<int>(phase.kind)];
+    if (!phase.text.empty()) {
+        *out << "(\"" << phase.text << "\")";
+    }
+}
+
+inline void PrintTo(const ConfigSession::LogEntry& entry, std::ostream* out) {
+    *out << entry.time << " \"" << entry.text << "\"" << (entry.isError ? " (error)" : "");
+}
+
+} // namespace veltoria

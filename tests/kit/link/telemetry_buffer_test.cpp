@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -93,9 +94,9 @@ TEST(TelemetryBuffer, ParkedListsOutliveADrainUntilMoreThanCapacityPileUp) {
     EXPECT_EQ(buffer.drain().items[0].frame.multiTouches, oneTouch);
 
     for (int seq = 100; seq < 104; ++seq) {
-        buffer.appendTouches({seq, oneTouch}); // with seq 1, five lists are parked
+        buffer.appendTouches({seq, oneTouch}); // the fifth list with seq 1: all forgotten
     }
-    buffer.append(frameAt(50), 0); // more than four parked: all forgotten
+    buffer.append(frameAt(50), 0);
     buffer.append(frameAt(100), 0);
     const auto drained = buffer.drain();
     ASSERT_EQ(drained.items.size(), 2u);
@@ -108,6 +109,21 @@ TEST(TelemetryBuffer, ParkedListsOutliveADrainUntilMoreThanCapacityPileUp) {
     buffer.append(frameAt(300), 0); // four parked is not more than the capacity: all kept
     buffer.append(frameAt(7), 0);
     EXPECT_EQ(buffer.drain().items[1].frame.multiTouches, oneTouch);
+}
+
+TEST(TelemetryBuffer, TouchListsWhoseFramesNeverComeStayWithinTheCapacity) {
+    // With no sensor frame arriving nothing emptied the parking: it grew to a list per sequence
+    // number, allocating on the receive thread as it went.
+    TelemetryBuffer buffer(8);
+    std::size_t most = 0;
+    for (int seq = 0; seq < 1000; ++seq) {
+        buffer.appendTouches({seq, oneTouch});
+        most = std::max(most, buffer.parkedTouchLists());
+    }
+    EXPECT_EQ(most, 8u);
+    buffer.appendTouches({2000, oneTouch});
+    buffer.append(frameAt(2000), 0); // a frame that does come still finds its list
+    EXPECT_EQ(buffer.drain().items[0].frame.multiTouches, oneTouch);
 }
 
 TEST(TelemetryBuffer, ListenerSeesEachFrameAsDecodedBeforeItIsBuffered) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -272,6 +273,18 @@ TEST(UMPDecoder, LimitCutsDataBytesAndAlwaysKeepsTheEnd) {
         Bytes kept = sysexMessage(c.keptDataBytes);
         EXPECT_EQ(decoder.decode(UMP::sysex7Words(sent, 0)), (Messages{SysEx{kept, c.truncated}}));
     }
+}
+
+TEST(UMPDecoder, HugeLimitCostsNothingUntilDataArrive) {
+    // The sixteen group buffers used to be allocated up front: with this limit the constructor
+    // threw std::bad_alloc.
+    UMPDecoder decoder(std::numeric_limits<int>::max());
+    std::vector<std::uint8_t> message{0xF0};
+    message.resize(1000, 0x11);
+    message.push_back(0xF7);
+    const std::vector<MIDIMessage> decoded = decoder.decode(UMP::sysex7Words(message, 5));
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0], (MIDIMessage::SysEx{message, false}));
 }
 
 TEST(UMPDecoder, NextMessageOnTheGroupIsNotMarkedTruncated) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace veltoria {
 namespace {
@@ -28,34 +31,61 @@ TEST(VeltoParam, TableIsConsistentAcrossNumbersKeysAndPages) {
     EXPECT_EQ(perPage[2], 11);
 }
 
-TEST(VeltoParam, RowsAtPageEdgesAndIrregularKeysReadAsTabled) {
-    struct Row {
-        VeltoParam param;
-        const char* key;
-        ParamRange range;
-        int defaultValue;
-        int page;
-    };
-    const Row rows[] = {
-        {VeltoParam::channel, "channel", {0, 15}, 0, 0},
-        {VeltoParam::bendRange, "bend_range_semitones", {1, 24}, 24, 0},
-        {VeltoParam::rotationFullDps, "rotation_full_dps", {30, 2000}, 360, 0},
-        {VeltoParam::percussionNote, "percussion_note", {0, 127}, 39, 0},
-        {VeltoParam::mode, "mode", {0, 3}, 0, 1},
-        {VeltoParam::ccDeadzone, "cc_deadzone_percent", {0, 50}, 0, 1},
-        {VeltoParam::stepHysteresis, "step_hysteresis_percent", {0, 49}, 20, 1},
-        {VeltoParam::expressionCC, "expression_cc", {0, 119}, 0, 1},
-        {VeltoParam::gestureBaseNote, "gesture_base_note", {0, 125}, 60, 1},
-        {VeltoParam::strikeDirections, "strike_directions", {0, 6}, 0, 2},
-        {VeltoParam::noteLengthMs, "note_length_ms", {20, 2000}, 300, 2},
-        {VeltoParam::strikeVoicing, "strike_voicing", {0, 1}, 1, 2},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.key);
-        EXPECT_EQ(key(r.param), r.key);
-        EXPECT_EQ(range(r.param), r.range);
-        EXPECT_EQ(defaultValue(r.param), r.defaultValue);
-        EXPECT_EQ(page(r.param), r.page);
+// One row of the parameter table as typed into the golden file, independently of the code.
+struct TypedRow {
+    int number = 0;
+    std::string key;
+    ParamRange range;
+    int defaultValue = 0;
+    int page = 0;
+    std::string rule; // "", "even only", or "strikes from N"
+};
+
+std::vector<TypedRow> typedTable() {
+    std::ifstream in(std::string(VELTORIA_LINK_TEST_DATA) + "/velto_params.csv");
+    std::vector<TypedRow> rows;
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            fields.push_back(cell);
+        }
+        fields.resize(7);
+        rows.push_back({std::stoi(fields[0]),
+                        fields[1],
+                        {std::stoi(fields[2]), std::stoi(fields[3])},
+                        std::stoi(fields[4]),
+                        std::stoi(fields[5]),
+                        fields[6]});
+    }
+    return rows;
+}
+
+TEST(VeltoParam, EveryRowMatchesTheTypedTable) {
+    const std::vector<TypedRow> rows = typedTable();
+    ASSERT_EQ(rows.size(), VeltoParams::allCases.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TypedRow& row = rows[i];
+        SCOPED_TRACE(row.key);
+        const std::optional<VeltoParam> param = VeltoParams::fromRaw(row.number);
+        ASSERT_TRUE(param.has_value());
+        EXPECT_EQ(*param, VeltoParams::allCases[i]) << "table order is number order";
+        EXPECT_EQ(key(*param), row.key);
+        EXPECT_EQ(range(*param), row.range);
+        EXPECT_EQ(defaultValue(*param), row.defaultValue);
+        EXPECT_EQ(page(*param), row.page);
+
+        // The extra rules, over every value in range and one on each side.
+        const int strikesFrom =
+            row.rule.starts_with("strikes from ") ? std::stoi(row.rule.substr(13)) : 1 << 20;
+        for (int value = row.range.low - 1; value <= row.range.high + 1; ++value) {
+            const bool inRange = value >= row.range.low && value <= row.range.high;
+            const bool accepted = inRange && (row.rule != "even only" || value % 2 == 0);
+            ASSERT_EQ(accepts(*param, value), accepted) << "value " << value;
+            ASSERT_EQ(requiresStrikes(*param, value), value >= strikesFrom) << "value " << value;
+        }
     }
 }
 

@@ -81,8 +81,29 @@ TEST(VeltoriaUSB, ReplugChangesTheScanThoughTheInfoStaysTheSame) {
     EXPECT_NE(before, after);
 }
 
+TEST(VeltoriaUSB, AScanListsTheBusOnceAndAsksOnlyTheInstrumentsForPorts) {
+    // The scan used to walk every device again for serial ports, once a second.
+    FakeUsbRegistry registry;
+    registry.deviceList = {device(1, 0x1d6b, 2), device(9, 0x1209, 3, "Veltoria"),
+                           device(5, 0x2886, 0x802f), device(4, 0x1209, 2, "Veltoria Zero")};
+    VeltoriaUSB::scan(registry);
+    EXPECT_EQ(registry.listings, 1);
+    EXPECT_EQ(registry.portQueries, (std::vector<std::vector<std::uint64_t>>{{9, 4}}));
+
+    // From a listing the caller took, the bus is not listed again.
+    const std::vector<UsbDevice> listing = registry.devices();
+    registry.portQueries.clear();
+    EXPECT_EQ(VeltoriaUSB::scan(registry, listing), VeltoriaUSB::scan(registry));
+    EXPECT_EQ(registry.listings, 3);
+    registry.deviceList = {device(1, 0x1d6b, 2)};
+    VeltoriaUSB::scan(registry);
+    EXPECT_EQ(registry.portQueries.size(), 2u) << "no instrument, no port query";
+}
+
 TEST(VeltoriaUSB, SerialPortsKeepOnlyInstrumentPortsWithAnInterfaceNumber) {
     FakeUsbRegistry registry;
+    registry.deviceList = {device(1, 0x1209, 3), device(2, 0x1209, 4), device(3, 0x239a, 3),
+                           device(4, 0x1209, 2), device(5, std::nullopt, 3)};
     registry.portList = {
         port("/dev/ttyACM0", 1, 3, 5),
         port("/dev/ttyACM1", 1, 3, std::nullopt), // interface number unknown

@@ -92,7 +92,9 @@ TEST(MonitorChannelPanel, MetersForBendPressureAndControllersBelowModeMessages) 
 
     channel.pitchBend = 0;
     channel.pressure = 127;
-    channel.controllers = {{121, 0}, {74, 64}, {1, 127}};
+    channel.controllers.set(121, 0);
+    channel.controllers.set(74, 64);
+    channel.controllers.set(1, 127);
     EXPECT_EQ(Texts::meters(channel, 12), (std::vector<Meter>{{"Pitch bend", 0, "-12.00 st"},
                                                               {"Pressure", 1, "127"},
                                                               {"CC1", 1, "127"},
@@ -107,7 +109,9 @@ TEST(MonitorChannelPanel, MetersForBendPressureAndControllersBelowModeMessages) 
 TEST(MonitorChannelPanel, NoteChipsInAscendingOrder) {
     ChannelState channel;
     EXPECT_TRUE(Texts::noteChips(channel).empty());
-    channel.notes = {{64, 7}, {39, 120}, {60, 100}};
+    channel.notes.set(64, 7);
+    channel.notes.set(39, 120);
+    channel.notes.set(60, 100);
     EXPECT_EQ(Texts::noteChips(channel),
               (std::vector<std::string>{"D\u266F2 v120", "C4 v100", "E4 v7"}));
 }

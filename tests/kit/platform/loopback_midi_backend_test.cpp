@@ -1,3 +1,4 @@
+#include "kit/platform/midi_bytes_to_ump.h"
 #include "tests/support/loopback_midi_backend.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,49 @@ TEST_F(LoopbackMidiBackendTest, ConnectingDisconnectsFirstAndRefusesUnknownSourc
     backend.addDevice(LoopbackDevice::twoPort("Veltoria", 1));
     backend.injectBytes(2, Bytes{0xF8});
     EXPECT_TRUE(deliveries.empty()); // a replugged source has to be connected again
+}
+
+TEST_F(LoopbackMidiBackendTest, ReconnectingKeepsAMessageUnderWayUnlessTheLastListenerLeft) {
+    backend.addDevice(LoopbackDevice::twoPort("Veltoria", 1));
+    const Bytes message = {0xF0, 0x7D, 0x56, 0x4C, 0x01, 0x42, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7};
+    const auto first = std::span(message).first(10);
+    const auto rest = std::span(message).subspan(10);
+    const auto received = [this] {
+        Words words;
+        for (const Delivery& d : deliveries) {
+            words.insert(words.end(), d.words.begin(), d.words.end());
+        }
+        deliveries.clear();
+        return words;
+    };
+
+    ASSERT_TRUE(backend.connect(MidiInputPort::config, 2));
+    backend.injectBytes(2, first);
+    ASSERT_TRUE(backend.connect(MidiInputPort::config, 2)); // the connection stands
+    backend.injectBytes(2, rest);
+    EXPECT_EQ(received(), MidiBytesToUmp().feed(message));
+
+    backend.injectBytes(2, first);
+    const Words begun = received();
+    ASSERT_TRUE(backend.connect(MidiInputPort::config, std::nullopt)); // nobody listens now
+    ASSERT_TRUE(backend.connect(MidiInputPort::config, 2));
+    backend.injectBytes(2, rest);
+    EXPECT_TRUE(received().empty()) << "the rest belongs to no message any more";
+    EXPECT_FALSE(begun.empty());
+}
+
+TEST_F(LoopbackMidiBackendTest, AFailedInputIsReportedOnceAndDeliversNothingMore) {
+    std::vector<MidiFailure> stopped;
+    ASSERT_FALSE(backend.open("Veltoria", {handlers().receive, [] {},
+                                           [&](const MidiFailure& f) { stopped.push_back(f); }}));
+    backend.addDevice(LoopbackDevice::twoPort("Veltoria", 1));
+    ASSERT_TRUE(backend.connect(MidiInputPort::monitor, 1));
+    backend.failInput(MidiFailure{"poll", -19});
+    backend.failInput(MidiFailure{"poll", -5});
+    backend.injectBytes(1, Bytes{0xF8});
+    EXPECT_EQ(stopped, (std::vector<MidiFailure>{MidiFailure{"poll", -19}}));
+    EXPECT_TRUE(deliveries.empty());
+    EXPECT_TRUE(backend.sendSysEx(3, Bytes{0xF0, 0xF7})) << "sends still work";
 }
 
 TEST_F(LoopbackMidiBackendTest, SendsAreRecordedAndAnsweredByTheDestinationResponder) {

@@ -1,15 +1,13 @@
 #include "kit/serial/mic_capture.h"
-#include "tests/kit/serial/pseudo_terminal.h"
 #include "tests/support/fake_audio_output.h"
 #include "tests/support/pcm_frames.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/virtual_time.h"
+#include "tests/support/waitable_main_queue.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 namespace veltoria {
 namespace {
@@ -19,41 +17,6 @@ using test::PcmFrameBytes;
 const std::string refused = "The connected firmware does not offer microphone test capture.";
 const std::string portMissing =
     "The USB PCM port was not found. Check that the board enumerates as 1209:0003.";
-
-/// A main-thread queue whose test can wait for work posted from the reader thread.
-class WaitableMainQueue final : public MainThread {
-public:
-    void post(std::function<void()> work) override {
-        queue_.post(std::move(work));
-        std::lock_guard lock(mutex_);
-        posted_.notify_all();
-    }
-
-    /// Waits until work is queued; the deadline only keeps a broken reader from hanging.
-    bool waitForPost() {
-        std::unique_lock lock(mutex_);
-        return posted_.wait_for(lock, std::chrono::seconds(10),
-                                [&] { return queue_.pending() > 0; });
-    }
-
-    std::size_t drain() { return queue_.drain(); }
-
-    /// Runs posted work as it arrives until `done` holds.
-    bool runUntil(const std::function<bool()>& done) {
-        while (!done()) {
-            if (!waitForPost()) {
-                return false;
-            }
-            drain();
-        }
-        return true;
-    }
-
-private:
-    MainQueue queue_;
-    std::mutex mutex_;
-    std::condition_variable posted_;
-};
 
 // A capture over a pseudo-terminal standing in for the board's PCM port, with virtual time for
 // the no-data check and a fake audio output.
@@ -74,7 +37,9 @@ protected:
             false, [] { return true; }, [this] { ++stopRequests; });
     }
 
-    void send(const std::vector<PcmFrameBytes>& frames) { pty.send(test::pcmStream(frames)); }
+    void send(const std::vector<PcmFrameBytes>& frames) {
+        ASSERT_TRUE(pty.send(test::pcmStream(frames)));
+    }
 
     /// Applies batches as the reader hands them over until `count` frames were applied.
     void applyFrames(std::int64_t count) {
@@ -90,7 +55,7 @@ protected:
 
     test::VirtualClock clock;
     test::VirtualScheduler timers{clock};
-    WaitableMainQueue main;
+    test::WaitableMainQueue main;
     test::FakeAudioOutput audio;
     test::PseudoTerminal pty;
     std::optional<std::string> portPath = pty.port;

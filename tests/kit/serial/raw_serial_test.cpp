@@ -1,5 +1,5 @@
 #include "kit/serial/raw_serial.h"
-#include "tests/kit/serial/pseudo_terminal.h"
+#include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(RawSerial, OwningGroupIsReadFromTheDeviceFile) {
 
 TEST(RawSerial, OpensATerminalRawAndDropsWhatWaitedBefore) {
     test::PseudoTerminal pty;
-    pty.send({'o', 'l', 'd'});
+    ASSERT_TRUE(pty.send({'o', 'l', 'd'}));
     auto port = RawSerial::openForReading(pty.port);
     ASSERT_TRUE(port) << port.error();
     EXPECT_TRUE(RawSerial::isRaw(port->get()));
@@ -91,7 +91,7 @@ TEST(RawSerial, OpensATerminalRawAndDropsWhatWaitedBefore) {
 
     // Bytes that a cooked terminal would change or swallow arrive as they were sent.
     const Bytes binary = {'\r', '\n', 0x03, 0x11, 0x13, 0x7F, 0xFF, 0x00};
-    pty.send(binary);
+    ASSERT_TRUE(pty.send(binary));
     Bytes got;
     while (got.size() < binary.size()) {
         pollfd fd{port->get(), POLLIN, 0};

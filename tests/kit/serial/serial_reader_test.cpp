@@ -1,6 +1,6 @@
 #include "kit/serial/raw_serial.h"
 #include "kit/serial/serial_reader.h"
-#include "tests/kit/serial/pseudo_terminal.h"
+#include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(SerialReader, HandsOverWhatArrivesAndEndsQuietlyWhenThePortHangsUp) {
     for (std::size_t i = 0; i < sent.size(); ++i) {
         sent[i] = static_cast<std::uint8_t>(i * 7);
     }
-    pty.send(sent);
+    ASSERT_TRUE(pty.send(sent));
     ASSERT_TRUE(received.waitForBytes(sent.size()));
     EXPECT_EQ(received.bytes(), sent);
 

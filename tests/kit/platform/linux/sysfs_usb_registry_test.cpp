@@ -1,14 +1,10 @@
 #include "kit/platform/linux/sysfs_usb_registry.h"
+#include "tests/support/sysfs_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,126 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-// ---- Raw descriptor dumps -----------------------------------------------------------------------
-
-Bytes deviceDescriptor() {
-    return {18,   0x01, 0x00, 0x02, 0xEF, 0x02, 0x01, 64, 0x09,
-            0x12, 0x03, 0x00, 0x00, 0x01, 1,    2,    3,  1};
-}
-
-Bytes interfaceDescriptor(std::uint8_t number, std::uint8_t interfaceClass) {
-    return {9, 0x04, number, 0, 1, interfaceClass, 0, 0, 0};
-}
-
-Bytes unionDescriptor(std::uint8_t control, std::uint8_t subordinate) {
-    return {5, 0x24, 0x06, control, subordinate};
-}
-
-/// A configuration descriptor with the given value followed by `parts`, its total length set.
-Bytes configuration(std::uint8_t value, std::initializer_list<Bytes> parts) {
-    Bytes block = {9, 0x02, 0, 0, 2, value, 0, 0x80, 50};
-    for (const Bytes& part : parts) {
-        block.insert(block.end(), part.begin(), part.end());
-    }
-    block[2] = static_cast<std::uint8_t>(block.size() & 0xFF);
-    block[3] = static_cast<std::uint8_t>(block.size() >> 8);
-    return block;
-}
-
-Bytes dump(std::initializer_list<Bytes> configurations) {
-    Bytes all = deviceDescriptor();
-    for (const Bytes& block : configurations) {
-        all.insert(all.end(), block.begin(), block.end());
-    }
-    return all;
-}
-
-/// Two CDC serial functions around a MIDI function: 0/1, MIDI 2/3, then control 4 whose union
-/// names `secondData` as its data interface.
-Bytes twoSerialFunctions(std::uint8_t value, std::uint8_t secondData = 5) {
-    return configuration(value,
-                         {interfaceDescriptor(0, 0x02), unionDescriptor(0, 1),
-                          interfaceDescriptor(1, 0x0A), interfaceDescriptor(2, 0x01),
-                          interfaceDescriptor(3, 0x01), interfaceDescriptor(4, 0x02),
-                          unionDescriptor(4, secondData), interfaceDescriptor(secondData, 0x0A)});
-}
-
-// ---- Fixture sysfs trees ------------------------------------------------------------------------
-
-/// A throw-away folder laid out like /sys/bus/usb/devices.
-class SysfsTree {
-public:
-    SysfsTree() {
-        std::string pattern = (fs::temp_directory_path() / "veltoria-sysfs-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = made;
-    }
-    ~SysfsTree() {
-        std::error_code error;
-        fs::remove_all(root_, error);
-    }
-    SysfsTree(const SysfsTree&) = delete;
-    SysfsTree& operator=(const SysfsTree&) = delete;
-
-    const fs::path& root() const { return root_; }
-
-    void write(const fs::path& relative, const std::string& contents) const {
-        fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative, std::ios::binary) << contents;
-    }
-
-    void writeBytes(const fs::path& relative, const Bytes& bytes) const {
-        write(relative, std::string(bytes.begin(), bytes.end()));
-    }
-
-    /// A device folder as the kernel writes it; an empty `product` leaves the file out.
-    void device(const std::string& name, int bus, int number, const std::string& vendor,
-                const std::string& productID, const std::string& product = "") const {
-        write(name + "/busnum", std::to_string(bus) + "\n");
-        write(name + "/devnum", std::to_string(number) + "\n");
-        write(name + "/idVendor", vendor + "\n");
-        write(name + "/idProduct", productID + "\n");
-        write(name + "/bConfigurationValue", "1\n");
-        if (!product.empty()) {
-            write(name + "/product", product + "\n");
-        }
-    }
-
-    /// An interface folder of `device`, with a tty folder for each name in `ttys`.
-    void interface(const std::string& device, int number, std::initializer_list<const char*> ttys,
-                   bool withNumber = true) const {
-        const std::string name = device + ":1." + std::to_string(number);
-        fs::create_directories(root_ / name);
-        if (withNumber) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", number);
-            write(name + "/bInterfaceNumber", std::string(hex) + "\n");
-        }
-        for (const char* tty : ttys) {
-            fs::create_directories(root_ / name / "tty" / tty);
-        }
-    }
-
-    /// The instrument as it enumerates: two CDC serial functions and a MIDI function.
-    void instrument(const std::string& name, int bus, int number, const char* firstTTY,
-                    const char* secondTTY) const {
-        device(name, bus, number, "1209", "0003", "Veltoria");
-        writeBytes(name + "/descriptors", dump({twoSerialFunctions(1)}));
-        interface(name, 0, {firstTTY});
-        interface(name, 1, {});
-        interface(name, 2, {});
-        interface(name, 3, {});
-        interface(name, 4, {secondTTY});
-        interface(name, 5, {});
-    }
-
-private:
-    fs::path root_;
-};
+using test::configuration;
+using test::dump;
+using test::interfaceDescriptor;
+using test::SysfsTree;
+using test::twoSerialFunctions;
 
 constexpr std::uint64_t entry(std::uint64_t bus, std::uint64_t number) {
     return (bus << 32) | number;
@@ -149,7 +30,7 @@ TEST(SysfsUsbRegistry, ReadsIdsNameAndAnEntryIdFromBusAndDeviceNumber) {
     tree.device("3-2", 3, 17, "1209", "0003", "Veltoria Zero");
     const auto devices = SysfsUsbRegistry(tree.root()).devices();
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0], (UsbDevice{entry(3, 17), 0x1209, 3, "Veltoria Zero"}));
+    EXPECT_EQ(devices[0], (UsbDevice{entry(3, 17), 0x1209, 3, "Veltoria Zero", "3-2"}));
 }
 
 TEST(SysfsUsbRegistry, ListsDevicesByNameAndSkipsInterfaces) {
@@ -265,6 +146,34 @@ TEST(SysfsUsbRegistry, SerialPortsFollowTheDeviceOrder) {
     }
     EXPECT_EQ(paths, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyACM2",
                                                "/dev/ttyACM3"}));
+}
+
+TEST(SysfsUsbRegistry, SerialPortsAreLookedForOnlyUnderTheDevicesAskedAbout) {
+    SysfsTree tree;
+    tree.instrument("1-1", 1, 4, "ttyACM0", "ttyACM1");
+    tree.instrument("1-2", 1, 9, "ttyACM2", "ttyACM3");
+    const SysfsUsbRegistry registry(tree.root());
+    const std::vector<UsbDevice> devices = registry.devices();
+    ASSERT_EQ(devices.size(), 2u);
+    const auto paths = [&](std::vector<UsbDevice> asked) {
+        std::vector<std::string> found;
+        for (const UsbSerialPort& port : registry.serialPortsOf(asked)) {
+            found.push_back(port.path);
+        }
+        return found;
+    };
+    EXPECT_EQ(paths({devices[1]}), (std::vector<std::string>{"/dev/ttyACM2", "/dev/ttyACM3"}));
+    EXPECT_TRUE(paths({}).empty());
+
+    UsbDevice elsewhere = devices[0];
+    for (const char* location : {"", "1-3", "..", "1-1:1.0", "../1-1"}) {
+        SCOPED_TRACE(location);
+        elsewhere.location = location;
+        EXPECT_TRUE(paths({elsewhere}).empty());
+    }
+    // Another board enumerated where the listed one was: its ports are not the listed one's.
+    tree.write("1-1/devnum", "5\n");
+    EXPECT_TRUE(paths({devices[0]}).empty());
 }
 
 TEST(SysfsUsbRegistry, PortWhoseInterfaceNumberIsUnreadableHasNone) {

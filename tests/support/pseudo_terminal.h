@@ -2,12 +2,11 @@
 
 #include "kit/base/unique_fd.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace veltoria::test {
@@ -16,27 +15,28 @@ namespace veltoria::test {
 /// `port`, the test writes what the board would send into `board`.
 struct PseudoTerminal {
     UniqueFd board;
-    std::string port;
+    std::string port; ///< empty when no pseudo-terminal could be made
 
     PseudoTerminal() : board(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-        if (!board || grantpt(board.get()) != 0 || unlockpt(board.get()) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return;
+        if (board && grantpt(board.get()) == 0 && unlockpt(board.get()) == 0) {
+            port = ptsname(board.get());
         }
-        port = ptsname(board.get());
     }
 
-    /// Writes all of `bytes` as the board; the port's reader drains them as they come.
-    void send(const std::vector<std::uint8_t>& bytes) const {
+    bool ok() const { return !port.empty(); }
+
+    /// Writes all of `bytes` as the board; the port's reader drains them as they come. False
+    /// when the write failed.
+    [[nodiscard]] bool send(const std::vector<std::uint8_t>& bytes) const {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(board.get(), bytes.data() + done, bytes.size() - done);
             if (n <= 0) {
-                ADD_FAILURE() << "writing to the pseudo-terminal failed";
-                return;
+                return false;
             }
             done += static_cast<std::size_t>(n);
         }
+        return true;
     }
 
     /// Closes the board's side: the port hangs up, as when the board is unplugged.
