@@ -1,5 +1,6 @@
 #include "app/live/tick_label.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 
@@ -16,7 +17,10 @@ void TickLabel::setText(const QString& text) {
         return;
     }
     text_ = text;
-    setAccessibleName(text_);
+    // Telling assistive technology costs more than the text itself; only when one listens.
+    if (QAccessible::isActive()) {
+        setAccessibleName(text_);
+    }
     const int width = fontMetrics().horizontalAdvance(text_);
     if (width > width_) {
         width_ = width;
