@@ -25,16 +25,25 @@ Card* GroupedForm::addSection(const QString& header) {
 }
 
 Card* GroupedForm::addSection(QWidget* header) {
-    const int end = column()->count() - 1; // before the closing stretch
-    if (column()->count() > 1) {
-        column()->insertSpacing(end, 12);
-    }
+    separate();
     if (header != nullptr) {
         column()->insertWidget(column()->count() - 1, header);
     }
     auto* card = new Card;
     column()->insertWidget(column()->count() - 1, card);
     return card;
+}
+
+void GroupedForm::addWidget(QWidget* widget) {
+    separate();
+    column()->insertWidget(column()->count() - 1, widget);
+}
+
+void GroupedForm::separate() {
+    // Before the closing stretch, and only after something.
+    if (column()->count() > 1) {
+        column()->insertSpacing(column()->count() - 1, 12);
+    }
 }
 
 QLabel* GroupedForm::addFooter(const QString& text) {

@@ -26,6 +26,9 @@ public:
     /// null gives a section without one.
     Card* addSection(QWidget* header);
 
+    /// Appends a widget that stands on its own, outside any card (a card of its own, say).
+    void addWidget(QWidget* widget);
+
     /// A section title in the style of the headers.
     static QLabel* headerLabel(const QString& text);
     /// Puts an explanatory note in the small secondary style under the last section's card and
@@ -36,6 +39,9 @@ public:
     void alignRowLabel(QWidget* label);
 
 private:
+    /// Space between what is there and what comes next.
+    void separate();
+
     LabelColumn* labels_;
 };
 

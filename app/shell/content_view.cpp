@@ -1,5 +1,6 @@
 #include "app/shell/content_view.h"
 
+#include "app/firmware/drive_access_panel.h"
 #include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
@@ -41,6 +42,8 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
     }
     gate_ = new RefreshGate(this, [this] { refresh(); });
     gate_->follow(&model_, &AppModel::changed);
+    // The install asks for the board's drive from whichever tab is on screen.
+    answerDriveAccessRequests(model_.firmware(), files_, this);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/home_view.h"
 
 #include "app/device/connection_card.h"
+#include "app/firmware/firmware_card.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
@@ -31,8 +32,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     items->addWidget(header());
     card_ = new ConnectionCard(model);
     items->addWidget(card_);
-    // The firmware card stands here, below the connection card, once the firmware subsystem
-    // provides it; it draws nothing when it has nothing to report.
+    // Below the connection card; it takes no room while it has nothing to report.
+    firmwareCard_ = new FirmwareCard(model, false);
+    items->addWidget(firmwareCard_);
     // The card of what the instrument plays now follows it while the session is ready, once
     // the sound subsystem provides it.
     items->addWidget(Typography::label(

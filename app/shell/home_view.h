@@ -6,10 +6,11 @@ namespace veltoria {
 
 class AppModel;
 class ConnectionCard;
+class FirmwareCard;
 
-/// The Home tab: the mark and the product's one-line description, the connection card and a
-/// footnote on playing without the app, in one scrolling column on the stage. It keeps no
-/// state of its own.
+/// The Home tab: the mark and the product's one-line description, the connection card, the
+/// firmware card when it has something to say and a footnote on playing without the app, in one
+/// scrolling column on the stage. It keeps no state of its own.
 class HomeView : public ColumnPage {
     Q_OBJECT
 
@@ -17,9 +18,11 @@ public:
     explicit HomeView(AppModel& model, QWidget* parent = nullptr);
 
     ConnectionCard* connectionCard() const { return card_; }
+    FirmwareCard* firmwareCard() const { return firmwareCard_; }
 
 private:
     ConnectionCard* card_;
+    FirmwareCard* firmwareCard_;
 };
 
 } // namespace veltoria

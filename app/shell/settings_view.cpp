@@ -2,6 +2,8 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_view.h"
 #include "app/live/monitor_view.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
@@ -45,7 +47,7 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
 }
 
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
-    // The sound editor and the firmware page arrive with their subsystems.
+    // The sound editor arrives with its subsystem.
     switch (page) {
     case SettingsPage::mapping:
         return new PlaceholderPage(QStringLiteral("Sound & mapping"));
@@ -56,7 +58,9 @@ QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs&
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:
-        return new PlaceholderPage(QStringLiteral("Firmware"));
+        return new FirmwareView(model);
+    case SettingsPage::firmwareAssistant:
+        return new FirmwareAssistant(files);
     case SettingsPage::about:
         return new AboutView;
     }

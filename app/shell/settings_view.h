@@ -23,12 +23,12 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    /// `files` asks the user for files for the pages that import and export; it outlives the
-    /// view.
+    /// `files` asks the user for files for the pages that read or write them; it may outlive
+    /// the view.
     SettingsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
 
-    /// A freshly built view for `page`, which reads and changes `model` and asks for files
-    /// through `files`. Main thread only.
+    /// A freshly built view for `page`, which reads and changes `model` and asks `files` for
+    /// files. Main thread only.
     static QWidget* makePage(SettingsPage page, AppModel& model, FileDialogs& files);
 
     SettingsList* rootList() const { return list_; }

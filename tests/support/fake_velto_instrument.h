@@ -109,6 +109,13 @@ public:
     /// and replies still on their way are lost.
     void restart(int bootID);
 
+    /// Takes new firmware, as the board does after an update: it restarts with `bootID` and
+    /// its hello reports `firmware` from then on.
+    void install(FirmwareVersion firmware, int bootID) {
+        setup_.firmware = firmware;
+        restart(bootID);
+    }
+
     void setStatus(const DeviceStatus& status) { setup_.status = status; }
     void setSensors(Sensors sensors) { sensors_ = std::move(sensors); }
 

@@ -4,6 +4,8 @@
 #include <QAbstractAnimation>
 #include <QTest>
 
+#include <memory>
+
 namespace veltoria {
 
 using State = ConnectionCard::State;
@@ -12,7 +14,7 @@ using test::Tour;
 
 namespace {
 
-// Each new screen of the application adds its stop here, or in a tour of its own folder.
+// Each new screen of the application adds its stop here.
 const Stop stops[] = {
     {"splash",
      [](Tour& t) {

@@ -58,7 +58,8 @@ struct Stop {
 };
 
 /// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each. Fails the running test at the first stop that does not render.
+/// folder, saves one PNG each, named after the stop's number and name. Reports through Qt Test:
+/// the calling test stops at the first failure.
 inline void renderTour(std::span<const Stop> stops) {
     const Screenshots screenshots;
     QVERIFY(screenshots.prepare());
