@@ -5,7 +5,6 @@
 #include <QListView>
 
 #include <cstdint>
-#include <optional>
 
 namespace veltoria {
 

@@ -92,8 +92,8 @@ private:
     const LineChart& chart_;
 };
 
-LineChart::LineChart(ChartSpec spec, const TelemetryModel& history, QWidget* parent)
-    : QWidget(parent), spec_(std::move(spec)), history_(history) {
+LineChart::LineChart(ChartDefinition definition, const TelemetryModel& history, QWidget* parent)
+    : QWidget(parent), definition_(std::move(definition)), history_(history) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -102,8 +102,8 @@ LineChart::LineChart(ChartSpec spec, const TelemetryModel& history, QWidget* par
     plot_->setObjectName(QStringLiteral("plot"));
     column->addWidget(plot_);
     column->addWidget(buildLegend());
-    setAccessibleName(
-        QString::fromStdString(LineChartPlot::accessibilityLabel(spec_.title, spec_.unit)));
+    setAccessibleName(QString::fromStdString(
+        LineChartPlot::accessibilityLabel(definition_.title, definition_.unit)));
     refresh(0, LineChartPlot::breakInterval(0));
 }
 
@@ -112,11 +112,13 @@ QWidget* LineChart::buildHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    QLabel* title = Typography::label(QString::fromStdString(spec_.title), TextStyle::headline);
+    QLabel* title =
+        Typography::label(QString::fromStdString(definition_.title), TextStyle::headline);
     title->setWordWrap(false);
     row->addWidget(title, 0, Qt::AlignBaseline);
-    QLabel* unit = Typography::label(QStringLiteral("(%1)").arg(QString::fromStdString(spec_.unit)),
-                                     TextStyle::caption, Color::secondary());
+    QLabel* unit =
+        Typography::label(QStringLiteral("(%1)").arg(QString::fromStdString(definition_.unit)),
+                          TextStyle::caption, Color::secondary());
     unit->setWordWrap(false);
     row->addWidget(unit, 0, Qt::AlignBaseline);
     row->addStretch(1);
@@ -133,7 +135,7 @@ QWidget* LineChart::buildLegend() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     QFont bold = Typography::font(TextStyle::caption, {.weight = QFont::Bold});
-    for (const ChartSeries& series : spec_.series) {
+    for (const ChartSeries& series : definition_.series) {
         auto* item = new QHBoxLayout;
         item->setSpacing(4);
         item->addWidget(new DashSwatch(chartColor(series.color), series.dash), 0, Qt::AlignVCenter);
@@ -156,21 +158,21 @@ void LineChart::refresh(double end, double breakAfter) {
     end_ = end;
     breakAfter_ = breakAfter;
     const auto& points = history_.points();
-    range_ = LineChartPlot::range(points, spec_.series, end, history_.window(), spec_.minSpan,
-                                  spec_.fixed);
+    range_ = LineChartPlot::range(points, definition_.series, end, history_.window(),
+                                  definition_.minSpan, definition_.fixed);
     upper_ = QString::fromStdString(LineChartPlot::number(range_.upper));
     lower_ = QString::fromStdString(LineChartPlot::number(range_.lower));
     const QString window = QString::fromStdString(LineChartPlot::windowText(history_.window()));
     if (windowLabel_->text() != window) {
         windowLabel_->setText(window);
     }
-    for (std::size_t i = 0; i < spec_.series.size(); ++i) {
+    for (std::size_t i = 0; i < definition_.series.size(); ++i) {
         const QString value =
-            QString::fromStdString(LineChartPlot::latestValue(points, spec_.series[i]));
+            QString::fromStdString(LineChartPlot::latestValue(points, definition_.series[i]));
         legendValues_[i]->setText(value);
     }
     const QString description =
-        QString::fromStdString(LineChartPlot::accessibilityValue(points, spec_.series));
+        QString::fromStdString(LineChartPlot::accessibilityValue(points, definition_.series));
     if (accessibleDescription() != description) {
         setAccessibleDescription(description);
     }
@@ -209,7 +211,7 @@ void LineChart::paintPlot(QWidget& plot) const {
         painter.setPen(QPen(color, 0.5));
         painter.drawLine(QPointF(0, *zero), QPointF(w, *zero));
     }
-    for (const ChartSeries& series : spec_.series) {
+    for (const ChartSeries& series : definition_.series) {
         PathBuilder builder;
         LineChartPlot::trace(history_.points(), series, end_, history_.window(), breakAfter_,
                              range_, w, h, builder);

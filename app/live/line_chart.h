@@ -43,13 +43,12 @@ class LineChart : public QWidget {
     Q_OBJECT
 
 public:
-    LineChart(ChartSpec spec, const TelemetryModel& history, QWidget* parent = nullptr);
+    LineChart(ChartDefinition definition, const TelemetryModel& history, QWidget* parent = nullptr);
 
     /// Follows the history: the right edge at host time `end`, lines broken after pauses longer
     /// than `breakAfter` seconds. Works out the range and the texts and schedules a repaint.
     void refresh(double end, double breakAfter);
 
-    const ChartSpec& spec() const { return spec_; }
     /// The value range of the last refresh.
     ValueRange range() const { return range_; }
     /// The axis labels of the last refresh: the range's upper and lower bound.
@@ -67,7 +66,7 @@ private:
     QWidget* buildLegend();
     void paintPlot(QWidget& plot) const;
 
-    ChartSpec spec_;
+    ChartDefinition definition_;
     const TelemetryModel& history_;
     QWidget* plot_ = nullptr;
     QLabel* windowLabel_ = nullptr;

@@ -70,10 +70,6 @@ void SegmentedPicker::setCurrent(int id) {
     }
 }
 
-int SegmentedPicker::current() const {
-    return group_->checkedId();
-}
-
 QAbstractButton* SegmentedPicker::segment(int id) const {
     return group_->button(id);
 }

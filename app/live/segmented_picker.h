@@ -33,8 +33,6 @@ public:
     void addSegment(const QString& text, int id);
     /// Shows `id` as chosen without emitting `picked`.
     void setCurrent(int id);
-    /// The chosen id; -1 before any.
-    int current() const;
     /// The segment standing for `id`, or null.
     QAbstractButton* segment(int id) const;
 

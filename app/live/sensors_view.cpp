@@ -226,12 +226,13 @@ void SensorsView::refresh() {
     banner_->refresh();
     const ConfigSession& session = model_.session();
     const bool content = StatusBannerInfo::showsContent(session.isReady(), session.hello());
+    const std::vector<Panel> panels = model_.hardware().sensorPanels();
     syncShown(overview_, content && !charts);
     syncShown(dashboard_, content && charts);
     if (content && charts) {
-        refreshDashboard();
+        refreshDashboard(panels);
     }
-    syncShown(micPanel_, charts && has(model_.hardware().sensorPanels(), Panel::microphone));
+    syncShown(micPanel_, charts && has(panels, Panel::microphone));
     syncShown(unavailable_, charts);
     if (charts) {
         unavailable_->refresh();
@@ -253,8 +254,7 @@ void SensorsView::refreshControls() {
     syncEnabled(exportButton_, !model_.telemetry().points().empty() && !export_->exporting());
 }
 
-void SensorsView::refreshDashboard() {
-    const std::vector<Panel> panels = model_.hardware().sensorPanels();
+void SensorsView::refreshDashboard(const std::vector<HardwareSummary::SensorPanel>& panels) {
     const bool motion = has(panels, Panel::motion);
     const bool strip = has(panels, Panel::linearSensor);
     const TelemetryModel& history = model_.telemetry();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/platform/file_dialogs.h"
+#include "kit/link/hardware_summary.h"
 
 #include <QWidget>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -85,7 +87,7 @@ private:
     QWidget* buildOrientation();
     void refresh();
     void refreshControls();
-    void refreshDashboard();
+    void refreshDashboard(const std::vector<HardwareSummary::SensorPanel>& panels);
     void arrangeTouch();
     void exportCSV();
 

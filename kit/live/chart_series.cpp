@@ -47,7 +47,7 @@ std::optional<double> roll(const TelemetryFrame& frame) {
 
 } // namespace
 
-ChartSpec acceleration() {
+ChartDefinition acceleration() {
     return {"Acceleration",
             "g",
             0.5,
@@ -57,7 +57,7 @@ ChartSpec acceleration() {
              ChartSeries{"|a|", ChartColor::primary, {8, 3, 2, 3}, magnitude}}};
 }
 
-ChartSpec rotationRate() {
+ChartDefinition rotationRate() {
     return {
         "Rotation rate (gyro)",
         "\u00B0/s",
@@ -66,7 +66,7 @@ ChartSpec rotationRate() {
         {ChartSeries::x("X", gyro<0>), ChartSeries::y("Y", gyro<1>), ChartSeries::z("Z", gyro<2>)}};
 }
 
-ChartSpec orientation() {
+ChartDefinition orientation() {
     return {"Orientation",
             "\u00B0",
             0.2,

@@ -37,7 +37,7 @@ struct ChartSeries {
 };
 
 /// What one chart plots and how its value range is chosen.
-struct ChartSpec {
+struct ChartDefinition {
     std::string title;
     std::string unit;
     double minSpan = 1;              ///< the smallest span of an automatic range
@@ -50,11 +50,11 @@ struct ChartSpec {
 namespace SensorCharts {
 
 /// "Acceleration" in g: X, Y, Z and the magnitude "|a|".
-ChartSpec acceleration();
+ChartDefinition acceleration();
 /// "Rotation rate (gyro)" in °/s: X, Y, Z.
-ChartSpec rotationRate();
+ChartDefinition rotationRate();
 /// "Orientation" in ° on a fixed −180 … 180 range: Pitch and Roll.
-ChartSpec orientation();
+ChartDefinition orientation();
 
 /// The note under the orientation chart on how pitch and roll are measured.
 inline constexpr const char* orientationNote =

@@ -3,6 +3,7 @@
 #include "app/live/health_panel.h"
 #include "app/live/line_chart.h"
 #include "app/live/mic_test_panel.h"
+#include "app/live/segmented_picker.h"
 #include "app/live/sensors_view.h"
 #include "app/live/status_banner.h"
 #include "app/live/touch_panel.h"
@@ -118,7 +119,8 @@ private slots:
         QVERIFY(s.shown(s.child("overview")));
         QCOMPARE(s.bannerTitle(), QStringLiteral("Live"));
 
-        s.view->setPage(SensorsPage::charts);
+        s.view->findChild<SegmentedPicker*>()->segment(int(SensorsPage::charts))->click();
+        QCOMPARE(s.view->page(), SensorsPage::charts);
         QVERIFY(s.shown(s.child("controls")));
         QVERIFY(s.shown(s.child("dashboard")));
         QVERIFY(!s.shown(s.child("overview")));

@@ -43,11 +43,11 @@ struct Recorder : ChartPathSink {
 TEST(LineChartPlot, RangeFollowsTheDataWithHeadroomAndMinimumSpan) {
     struct Case {
         const char* name;
-        ChartSpec spec;
+        ChartDefinition definition;
         std::vector<TelemetryPoint> points;
         ValueRange expected;
     };
-    const ChartSpec single{"T", "g", 0.5, std::nullopt, {xSeries()}};
+    const ChartDefinition single{"T", "g", 0.5, std::nullopt, {xSeries()}};
     const Case cases[] = {
         {"no points: acceleration", SensorCharts::acceleration(), {}, {-0.5, 0.5}},
         {"no points: rotation rate", SensorCharts::rotationRate(), {}, {-20, 20}},
@@ -72,8 +72,8 @@ TEST(LineChartPlot, RangeFollowsTheDataWithHeadroomAndMinimumSpan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ValueRange range =
-            Plot::range(pointsOf(c.points), c.spec.series, 100, 10, c.spec.minSpan, c.spec.fixed);
+        const ValueRange range = Plot::range(pointsOf(c.points), c.definition.series, 100, 10,
+                                             c.definition.minSpan, c.definition.fixed);
         EXPECT_NEAR(range.lower, c.expected.lower, 1e-9);
         EXPECT_NEAR(range.upper, c.expected.upper, 1e-9);
     }
@@ -91,7 +91,7 @@ TEST(LineChartPlot, NumbersTakeFewerDecimalsAsTheyGrow) {
 }
 
 TEST(LineChartPlot, LegendAndAccessibilityReadTheNewestPoint) {
-    const ChartSpec accel = SensorCharts::acceleration();
+    const ChartDefinition accel = SensorCharts::acceleration();
     const auto none = pointsOf({});
     EXPECT_EQ(Plot::latestValue(none, accel.series[0]), "\u2013");
     EXPECT_EQ(Plot::accessibilityValue(none, accel.series),
@@ -197,12 +197,12 @@ TEST(SensorCharts, SeriesReadTheFrameInTheirUnits) {
     frame.gyroDdps = {125, -10, 3};
     frame.pitchCdeg = -1234;
     frame.rollCdeg = 17999;
-    const auto expect = [&](const ChartSpec& spec, std::vector<double> expected) {
-        SCOPED_TRACE(spec.title);
-        ASSERT_EQ(spec.series.size(), expected.size());
+    const auto expect = [&](const ChartDefinition& definition, std::vector<double> expected) {
+        SCOPED_TRACE(definition.title);
+        ASSERT_EQ(definition.series.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(spec.series[i].value(frame).value_or(-999), expected[i], 1e-9)
-                << spec.series[i].id;
+            EXPECT_NEAR(definition.series[i].value(frame).value_or(-999), expected[i], 1e-9)
+                << definition.series[i].id;
         }
     };
     expect(SensorCharts::acceleration(), {0.3, -0.4, 0, 0.5});
