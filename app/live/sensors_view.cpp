@@ -13,6 +13,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
+#include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
@@ -108,10 +109,9 @@ void SensorsView::setPage(SensorsPage page) {
 }
 
 QWidget* SensorsView::buildTitleBar() {
-    QLabel* title = Typography::label(windowTitle(), TextStyle::headline);
-    title->setAlignment(Qt::AlignCenter);
-    title->setContentsMargins(12, 8, 12, 4);
-    return title;
+    auto* bar = new NavigationBar;
+    bar->setPage(windowTitle(), std::nullopt);
+    return bar;
 }
 
 QWidget* SensorsView::buildPicker() {

@@ -7,9 +7,9 @@
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/home_view.h"
-#include "app/shell/placeholder_page.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
+#include "app/sound/presets_view.h"
 #include "kit/platform/scheduler.h"
 
 #include <QShowEvent>
@@ -57,6 +57,7 @@ void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
     home_ = new HomeView(model_);
+    presets_ = new PresetsView(model_, files_);
     settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;
@@ -64,11 +65,9 @@ void ContentView::buildTabs() {
         QString title;
         QString image;
     };
-    // The Presets tab shows a placeholder until its subsystem arrives.
     const Tab all[] = {
         {AppTab::home, home_, QStringLiteral("Home"), QStringLiteral("house")},
-        {AppTab::presets, new PlaceholderPage(QStringLiteral("Presets")), QStringLiteral("Presets"),
-         QStringLiteral("icon-presets")},
+        {AppTab::presets, presets_, QStringLiteral("Presets"), QStringLiteral("icon-presets")},
         {AppTab::sensors, new SensorsView(model_, files_), QStringLiteral("Sensors"),
          QStringLiteral("icon-live-monitor")},
         {AppTab::settings, settings_, QStringLiteral("Settings"), QStringLiteral("gearshape")},

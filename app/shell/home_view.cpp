@@ -6,6 +6,7 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
 #include "app/model/app_model.h"
+#include "app/sound/now_playing_card.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,8 +36,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     // Below the connection card; it takes no room while it has nothing to report.
     firmwareCard_ = new FirmwareCard(model, false);
     items->addWidget(firmwareCard_);
-    // The card of what the instrument plays now follows it while the session is ready, once
-    // the sound subsystem provides it.
+    // What the instrument plays now, shown while the session is ready.
+    nowPlaying_ = new NowPlayingCard(model);
+    items->addWidget(nowPlaying_);
     items->addWidget(Typography::label(
         QStringLiteral("Veltoria plays straight into your music app over USB. You don't need "
                        "this app open while you play; use it to pick a sound, watch the sensors "

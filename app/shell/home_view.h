@@ -7,9 +7,11 @@ namespace veltoria {
 class AppModel;
 class ConnectionCard;
 class FirmwareCard;
+class NowPlayingCard;
 
 /// The Home tab: the mark and the product's one-line description, the connection card, the
-/// firmware card when it has something to say and a footnote on playing without the app, in one
+/// firmware card when it has something to say, the card of what the instrument plays now while
+/// it is connected and a footnote on playing without the app, in one
 /// scrolling column on the stage. It keeps no state of its own.
 class HomeView : public ColumnPage {
     Q_OBJECT
@@ -19,10 +21,12 @@ public:
 
     ConnectionCard* connectionCard() const { return card_; }
     FirmwareCard* firmwareCard() const { return firmwareCard_; }
+    NowPlayingCard* nowPlayingCard() const { return nowPlaying_; }
 
 private:
     ConnectionCard* card_;
     FirmwareCard* firmwareCard_;
+    NowPlayingCard* nowPlaying_;
 };
 
 } // namespace veltoria

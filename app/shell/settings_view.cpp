@@ -5,19 +5,15 @@
 #include "app/firmware/firmware_assistant.h"
 #include "app/firmware/firmware_view.h"
 #include "app/live/monitor_view.h"
-#include "app/look/color.h"
-#include "app/look/column_page.h"
-#include "app/look/icon_library.h"
+#include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
-#include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/about_view.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/settings_list.h"
+#include "app/sound/mapping_view.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QLabel>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -47,10 +43,9 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
 }
 
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
-    // The sound editor arrives with its subsystem.
     switch (page) {
     case SettingsPage::mapping:
-        return new PlaceholderPage(QStringLiteral("Sound & mapping"));
+        return new MappingView(model);
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:
@@ -76,7 +71,11 @@ QWidget* SettingsView::currentView() const {
 }
 
 QString SettingsView::title() const {
-    return title_->text();
+    return bar_->title();
+}
+
+QToolButton* SettingsView::backButton() const {
+    return bar_->backButton();
 }
 
 void SettingsView::goBack() {
@@ -89,34 +88,9 @@ void SettingsView::goBack() {
 }
 
 QWidget* SettingsView::buildBar() {
-    bar_ = new QWidget;
-    QWidget* bar = bar_;
-    // Its margins follow its width (see the event filter), so that the back button lines up
-    // with the pages' content column.
-    bar->installEventFilter(this);
-    auto* layout = new QGridLayout(bar);
-    layout->setContentsMargins(ColumnPage::padding, 8, ColumnPage::padding, 4);
-    // Equal side columns keep the title centred whatever the back button's width.
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(2, 1);
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setAutoRaise(true);
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back_->setIcon(
-        IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
-    setForeground(back_, Color::Veltoria::signal());
-    connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
-    // Hidden at the root, it keeps its height, so the title stays put between pages.
-    QSizePolicy backPolicy = back_->sizePolicy();
-    backPolicy.setRetainSizeWhenHidden(true);
-    back_->setSizePolicy(backPolicy);
-    layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    title_ = new QLabel;
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Typography::font(TextStyle::headline));
-    layout->addWidget(title_, 0, 1, Qt::AlignCenter);
-    return bar;
+    bar_ = new NavigationBar;
+    connect(bar_, &NavigationBar::backRequested, this, &SettingsView::goBack);
+    return bar_;
 }
 
 void SettingsView::syncStack() {
@@ -151,14 +125,13 @@ void SettingsView::syncStack() {
 }
 
 void SettingsView::refreshBar() {
-    QWidget* top = currentView();
-    title_->setText(top->windowTitle());
-    back_->setVisible(!pages_.empty());
+    std::optional<QString> back;
     if (!pages_.empty()) {
         // The back button names where it leads.
         const QWidget* below = pages_.size() > 1 ? pages_[pages_.size() - 2].view.data() : list_;
-        back_->setText(below != nullptr ? below->windowTitle() : QString());
+        back = below != nullptr ? below->windowTitle() : QString();
     }
+    bar_->setPage(currentView()->windowTitle(), back);
 }
 
 void SettingsView::syncHardwareVisible(bool onScreen) {
@@ -182,12 +155,8 @@ void SettingsView::hideEvent(QHideEvent* event) {
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange && watched != list_ && watched != bar_) {
+    if (event->type() == QEvent::WindowTitleChange && watched != list_) {
         refreshBar();
-    }
-    if (event->type() == QEvent::Resize && watched == bar_) {
-        const int side = ColumnPage::sideMargin(bar_->width());
-        bar_->layout()->setContentsMargins(side, 8, side, 4);
     }
     return QWidget::eventFilter(watched, event);
 }

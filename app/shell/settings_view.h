@@ -8,12 +8,12 @@
 
 #include <vector>
 
-class QLabel;
 class QStackedWidget;
 class QToolButton;
 
 namespace veltoria {
 
+class NavigationBar;
 class SettingsList;
 
 /// The Settings tab: a navigation stack over the model's path, with the Settings list at its
@@ -38,7 +38,7 @@ public:
     QWidget* currentView() const;
     /// The navigation bar's title and back button (hidden at the root).
     QString title() const;
-    QToolButton* backButton() const { return back_; }
+    QToolButton* backButton() const;
 
     /// Leaves the top page, as the back button does. Nothing happens at the root.
     void goBack();
@@ -61,9 +61,7 @@ private:
 
     AppModel& model_;
     FileDialogs& files_;
-    QWidget* bar_ = nullptr;
-    QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
+    NavigationBar* bar_ = nullptr;
     QStackedWidget* stack_;
     SettingsList* list_;
     std::vector<Entry> pages_;

@@ -5,9 +5,12 @@
 #include "tests/app/support/screenshots.h"
 #include "tests/app/support/settings_view_rig.h"
 #include "tests/app/support/view_support.h"
+#include "tests/support/temporary_folder.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -23,6 +26,14 @@ struct Tour {
     /// Another instrument than the default one; only before `open`.
     Tour& instrument(FakeVeltoInstrument::Setup setup) {
         rig = std::make_unique<AppModelRig>(std::move(setup));
+        return *this;
+    }
+
+    /// Keeps the model's files (the preset stores) in a folder of the tour's own; only before
+    /// `open`, and after `instrument`.
+    Tour& withOwnFolder() {
+        folder = std::make_unique<TemporaryFolder>("veltoria-tour");
+        rig->baseFolder = folder->path();
         return *this;
     }
 
@@ -47,9 +58,27 @@ struct Tour {
         rig->model->setSettingsPath(std::move(path));
     }
 
+    std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<AppModelRig> rig = std::make_unique<AppModelRig>();
     std::unique_ptr<ContentView> window;
+    /// A dialog open over the window, drawn over its picture near the top, as the desktop
+    /// shows a sheet; none when null.
+    QPointer<QWidget> sheet;
 };
+
+/// The window's picture with the tour's sheet, if any, drawn over it.
+inline QPixmap picture(Tour& tour) {
+    QPixmap picture = tour.window->grab();
+    if (tour.sheet) {
+        const QPixmap sheet = tour.sheet->grab();
+        QPainter painter(&picture);
+        const QSize window = picture.deviceIndependentSize().toSize();
+        const QSize size = sheet.deviceIndependentSize().toSize();
+        painter.fillRect(QRect(QPoint(0, 0), window), QColor(0, 0, 0, 110));
+        painter.drawPixmap(QPoint((window.width() - size.width()) / 2, 40), sheet);
+    }
+    return picture;
+}
 
 /// One stop of a tour: the picture's name and how to get there from a fresh tour.
 struct Stop {
@@ -69,14 +98,22 @@ inline void renderTour(std::span<const Stop> stops) {
         Tour tour;
         stop.reach(tour);
         QVERIFY2(QTest::qWaitForWindowExposed(tour.window.get()), stop.name);
-        QCoreApplication::processEvents(); // pending layout and repaints
+        // Pending layout and repaints; a layout that re-flows on its new width asks its parent
+        // for another pass.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        if (tour.sheet) {
+            QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
+            QCoreApplication::processEvents();
+        }
 
-        const QPixmap picture = tour.window->grab();
-        QVERIFY2(!picture.isNull(), stop.name);
-        QCOMPARE(picture.deviceIndependentSize().toSize(), ContentView::defaultSize);
+        const QPixmap shot = picture(tour);
+        QVERIFY2(!shot.isNull(), stop.name);
+        QCOMPARE(shot.deviceIndependentSize().toSize(), ContentView::defaultSize);
         if (screenshots.wanted()) {
             const QString file = screenshots.path(number, stop.name);
-            QVERIFY2(picture.save(file), qPrintable(file));
+            QVERIFY2(shot.save(file), qPrintable(file));
         }
     }
 }
