@@ -66,6 +66,7 @@ public:
         int rollCdeg = 0;
         int touchPos = 0;
         int touchSize = 0;
+        int taps = 0;                    // the running tap counter, 14 bits
         std::vector<TouchPoint> touches; // sent in touch frames by multi-touch builds
     };
 
