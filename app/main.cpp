@@ -1,19 +1,25 @@
 #include "app/model/app_model.h"
 #include "app/platform/file_dialogs.h"
+#include "app/platform/mount_watch.h"
 #include "app/platform/qt_audio_output.h"
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
+#include "app/platform/resource_files.h"
 #include "app/shell/content_view.h"
 #include "app/shell/launch_options.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/linux/alsa_midi_backend.h"
+#include "kit/platform/linux/mountinfo_volumes.h"
 #include "kit/platform/linux/sysfs_usb_registry.h"
+#include "kit/platform/serial_queue.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QUrl>
 
 #include <filesystem>
 #include <memory>
@@ -46,6 +52,10 @@ int main(int argc, char* argv[]) {
     veltoria::SysfsUsbRegistry usbRegistry;
     veltoria::QtScheduler scheduler(&app);
     veltoria::QtAudioOutput audioOutput;
+    const veltoria::MountinfoVolumes volumes;
+    veltoria::MountWatch mountWatch;
+    // Destroyed before the services its work uses; a backup or write under way finishes first.
+    veltoria::SerialQueue firmwareWorker("veltoria.firmware");
     veltoria::AppModel model({
         .midiBackend = std::make_unique<veltoria::AlsaMidiBackend>(clock),
         .clock = clock,
@@ -56,6 +66,19 @@ int main(int argc, char* argv[]) {
         .runTimer = true,
         .scheduler = &scheduler,
         .audioOutput = &audioOutput,
+        .firmwareWorker = &firmwareWorker,
+        .volumes = &volumes,
+        .volumeWatch = &mountWatch,
+        .firmwareFiles =
+            [](const std::string& name) {
+                return veltoria::readResource(QStringLiteral(":/Firmware/") +
+                                              QString::fromStdString(name));
+            },
+        .revealFolder =
+            [](const std::filesystem::path& folder) {
+                QDesktopServices::openUrl(
+                    QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+            },
     });
 
     veltoria::QtFileDialogs files;

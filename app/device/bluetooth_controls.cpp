@@ -2,13 +2,13 @@
 
 #include "app/look/color.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -51,8 +51,9 @@ QHBoxLayout* row(QWidget* owner) {
 } // namespace
 
 BluetoothControls::BluetoothControls(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), discoverable_(new QCheckBox(QStringLiteral("Discoverable"))),
-      bluetoothMIDI_(new QCheckBox(QStringLiteral("Bluetooth MIDI"))),
+    : QWidget(parent), model_(model),
+      discoverable_(new ToggleSwitch(QStringLiteral("Discoverable"))),
+      bluetoothMIDI_(new ToggleSwitch(QStringLiteral("Bluetooth MIDI"))),
       reading_(Typography::label(QStringLiteral("Reading Bluetooth status\u2026"),
                                  TextStyle::caption, Color::Veltoria::ashLight())) {
     discoverable_->setObjectName(QStringLiteral("discoverable"));
@@ -77,11 +78,11 @@ BluetoothControls::BluetoothControls(AppModel& model, QWidget* parent)
 
     // The switches only ask; each snaps back to the reported status at once and moves when a
     // later status report carries the change.
-    connect(discoverable_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(discoverable_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.setDiscoverable(on);
         refresh();
     });
-    connect(bluetoothMIDI_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(bluetoothMIDI_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.setBluetoothMIDI(on);
         refresh();
     });

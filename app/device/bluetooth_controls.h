@@ -7,11 +7,11 @@
 
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 
 namespace veltoria {
 
+class ToggleSwitch;
 class AppModel;
 class VeltoriaIcon;
 
@@ -28,8 +28,8 @@ public:
     /// The explanation's icon for an off reason: "battery" for no battery, else "wireless".
     static QString offReasonIcon(DeviceStatus::BluetoothOff reason);
 
-    QCheckBox* discoverableToggle() const { return discoverable_; }
-    QCheckBox* bluetoothMIDIToggle() const { return bluetoothMIDI_; }
+    ToggleSwitch* discoverableToggle() const { return discoverable_; }
+    ToggleSwitch* bluetoothMIDIToggle() const { return bluetoothMIDI_; }
 
 private:
     QWidget* buildStatusRow();
@@ -38,8 +38,8 @@ private:
     void showStatus(const std::optional<DeviceStatus>& status);
 
     AppModel& model_;
-    QCheckBox* discoverable_;
-    QCheckBox* bluetoothMIDI_;
+    ToggleSwitch* discoverable_;
+    ToggleSwitch* bluetoothMIDI_;
     QLabel* reading_;
     QWidget* statusRow_ = nullptr;
     QWidget* linkDot_ = nullptr;

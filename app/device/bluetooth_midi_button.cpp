@@ -1,5 +1,6 @@
 #include "app/device/bluetooth_midi_button.h"
 
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
@@ -103,8 +104,8 @@ BluetoothMIDIButton::BluetoothMIDIButton(QWidget* parent)
 
 BluetoothMIDIButton::BluetoothMIDIButton(ProgramLauncher launcher, QWidget* parent)
     : QWidget(parent), launcher_(std::move(launcher)),
-      bluetooth_(new QPushButton(QStringLiteral("Bluetooth MIDI…"))),
-      connections_(new QPushButton(QStringLiteral("MIDI connections"))),
+      bluetooth_(new SecondaryButton(QStringLiteral("Bluetooth MIDI…"))),
+      connections_(new SecondaryButton(QStringLiteral("MIDI connections"))),
       patchbay_(findFirst(midiConnectionPrograms())) {
     bluetooth_->setObjectName(QStringLiteral("bluetoothMIDIButton"));
     bluetooth_->setIcon(VeltoriaIcon::icon(QStringLiteral("wireless")));

@@ -1,18 +1,18 @@
 #include "app/device/connection_card.h"
 
+#include "app/look/busy_indicator.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/link/velto_protocol.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -133,10 +133,10 @@ QWidget* ConnectionCard::buildFound() {
         connect(shortcut, &QShortcut::activated, connect_, &QPushButton::click);
     }
     row->addWidget(connect_);
-    autoConnect_ = new QCheckBox(QStringLiteral("Connect automatically"));
+    autoConnect_ = new ToggleSwitch(QStringLiteral("Connect automatically"));
     Typography::apply(autoConnect_, TextStyle::callout);
     // Only stores the switch; the model consults it at its next chance to connect.
-    connect(autoConnect_, &QCheckBox::toggled, &model_, &AppModel::setAutoConnect);
+    connect(autoConnect_, &ToggleSwitch::toggled, &model_, &AppModel::setAutoConnect);
     row->addWidget(autoConnect_);
     row->addStretch(1);
     layout->addLayout(row);
@@ -149,11 +149,7 @@ QWidget* ConnectionCard::buildConnecting() {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0); // indeterminate
-    progress->setTextVisible(false);
-    progress->setFixedSize(48, 8);
-    row->addWidget(progress, 0, Qt::AlignVCenter);
+    row->addWidget(new BusyIndicator(16), 0, Qt::AlignVCenter);
     row->addWidget(Typography::label(QStringLiteral("Connecting to Veltoria…")), 1,
                    Qt::AlignVCenter);
     return content;
@@ -166,8 +162,7 @@ QWidget* ConnectionCard::buildConnected() {
     row->addWidget(headline(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Connected"),
                             Color::Veltoria::connected()),
                    1, Qt::AlignVCenter);
-    disconnect_ = new QPushButton(QStringLiteral("Disconnect"));
-    Typography::apply(disconnect_, TextStyle::footnote); // the small control size
+    disconnect_ = new SecondaryButton(QStringLiteral("Disconnect"));
     connect(disconnect_, &QPushButton::clicked, &model_, &AppModel::disconnectConfig);
     row->addWidget(disconnect_, 0, Qt::AlignVCenter);
     layout->addLayout(row);

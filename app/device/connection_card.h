@@ -7,13 +7,12 @@
 
 #include <array>
 
-class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace veltoria {
 
+class ToggleSwitch;
 class AppModel;
 class IconLabel;
 
@@ -42,7 +41,7 @@ public:
     /// The state on screen.
     State shownState() const { return shown_; }
     QPushButton* connectButton() const { return connect_; }
-    QCheckBox* autoConnectToggle() const { return autoConnect_; }
+    ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
     QPushButton* tryAgainButton() const { return tryAgain_; }
 
@@ -61,7 +60,7 @@ private:
     std::array<QWidget*, 6> states_{};
     IconLabel* midiFailure_ = nullptr;
     QPushButton* connect_ = nullptr;
-    QCheckBox* autoConnect_ = nullptr;
+    ToggleSwitch* autoConnect_ = nullptr;
     QPushButton* disconnect_ = nullptr;
     QLabel* boardLine_ = nullptr;
     QLabel* restartNote_ = nullptr;

@@ -4,13 +4,14 @@
 #include "app/device/bluetooth_midi_button.h"
 #include "app/device/endpoint_picker.h"
 #include "app/device/status_row.h"
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -30,17 +31,17 @@ ConnectionView::ConnectionView(AppModel& model, QWidget* parent)
 void ConnectionView::buildConnection() {
     Card* card = addSection();
     autoConnect_ =
-        new QCheckBox(QStringLiteral("Connect automatically when Veltoria is plugged in"));
+        new ToggleSwitch(QStringLiteral("Connect automatically when Veltoria is plugged in"));
     autoConnect_->setObjectName(QStringLiteral("autoConnect"));
     // Stored at once; the model acts on it at its next endpoint refresh or USB change.
-    connect(autoConnect_, &QCheckBox::clicked, this,
+    connect(autoConnect_, &ToggleSwitch::clicked, this,
             [this](bool on) { model_.setAutoConnect(on); });
     card->addWidget(autoConnect_);
     card->addWidget(new StatusRow(model_));
 
-    connect_ = new QPushButton(QStringLiteral("Connect"));
+    connect_ = new PrimaryButton(QStringLiteral("Connect"));
     connect_->setObjectName(QStringLiteral("connect"));
-    disconnect_ = new QPushButton(QStringLiteral("Disconnect"));
+    disconnect_ = new SecondaryButton(QStringLiteral("Disconnect"));
     disconnect_->setObjectName(QStringLiteral("disconnect"));
     connect(connect_, &QPushButton::clicked, this, [this] { model_.connectConfig(); });
     connect(disconnect_, &QPushButton::clicked, this, [this] { model_.disconnectConfig(); });
@@ -60,12 +61,29 @@ void ConnectionView::buildBluetooth() {
     card->addWidget(new BluetoothMIDIButton);
 }
 
+std::optional<QString> ConnectionView::emptyPortsReason(const AppModel& model) {
+    if (model.client() == nullptr) {
+        return QStringLiteral("MIDI is unavailable, so there are no ports to choose: ") +
+               QString::fromStdString(model.midiError().value_or(std::string()));
+    }
+    if (model.sources().empty() && model.destinations().empty()) {
+        return QStringLiteral("No MIDI ports are listed yet. Plug Veltoria into this computer "
+                              "with a USB cable; its ports appear here as soon as it's detected.");
+    }
+    return std::nullopt;
+}
+
 void ConnectionView::buildPorts() {
     Card* port1 = addSection(QStringLiteral("Port 1: instrument"));
+    emptyPorts_ = new IconLabel({}, {});
+    emptyPorts_->setObjectName(QStringLiteral("emptyPorts"));
+    emptyPorts_->hide();
+    port1->addWidget(emptyPorts_, Qt::Alignment()); // the full width, to wrap in
     monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
     connect(monitorPicker_, &EndpointPicker::chosen, this,
             [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
     port1->addWidget(monitorPicker_);
+    alignRowLabel(monitorPicker_->titleLabel());
     addFooter(QStringLiteral("The notes and controllers your music app receives. The app only "
                              "listens here, for the MIDI monitor; other apps keep full use of the "
                              "port."));
@@ -87,7 +105,9 @@ void ConnectionView::buildPorts() {
     warning_->hide();
     port2->addWidget(sourcePicker_);
     port2->addWidget(destinationPicker_);
-    port2->addWidget(warning_);
+    alignRowLabel(sourcePicker_->titleLabel());
+    alignRowLabel(destinationPicker_->titleLabel());
+    port2->addWidget(warning_, Qt::Alignment()); // the full width, to wrap in
     addFooter(QStringLiteral("Settings and the sensor stream use Veltoria's second MIDI port, so "
                              "they never reach the port your music app records. Nothing is sent "
                              "until you connect."));
@@ -106,6 +126,19 @@ void ConnectionView::refresh() {
     destinationPicker_->setChoices(model_.destinations(), model_.configDestinationID());
     syncShown(warning_,
               model_.configDestinationID().has_value() && !model_.destinationLooksLikeVelto());
+    refreshEmptyPorts();
+}
+
+void ConnectionView::refreshEmptyPorts() {
+    const std::optional<QString> reason = emptyPortsReason(model_);
+    if (reason && emptyPorts_->text() != *reason) {
+        const bool unavailable = model_.client() == nullptr;
+        emptyPorts_->setImage(unavailable ? QStringLiteral("exclamationmark.triangle")
+                                          : QStringLiteral("cable.connector"));
+        emptyPorts_->setColor(unavailable ? Color::red() : Color::secondary());
+        emptyPorts_->setText(*reason);
+    }
+    syncShown(emptyPorts_, reason.has_value());
 }
 
 } // namespace veltoria

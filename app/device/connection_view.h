@@ -2,11 +2,15 @@
 
 #include "app/look/grouped_form.h"
 
-class QCheckBox;
+#include <QString>
+
+#include <optional>
+
 class QPushButton;
 
 namespace veltoria {
 
+class ToggleSwitch;
 class AppModel;
 class BluetoothControls;
 class EndpointPicker;
@@ -23,7 +27,12 @@ class ConnectionView : public GroupedForm {
 public:
     explicit ConnectionView(AppModel& model, QWidget* parent = nullptr);
 
-    QCheckBox* autoConnectToggle() const { return autoConnect_; }
+    /// Why the pickers offer nothing but "None", when they do: MIDI itself is unavailable
+    /// (with the failure's text), or the system lists no MIDI port at all. None while there are
+    /// ports to choose.
+    static std::optional<QString> emptyPortsReason(const AppModel& model);
+
+    ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* connectButton() const { return connect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
     BluetoothControls* bluetoothControls() const { return bluetooth_; }
@@ -31,15 +40,17 @@ public:
     EndpointPicker* sourcePicker() const { return sourcePicker_; }
     EndpointPicker* destinationPicker() const { return destinationPicker_; }
     IconLabel* destinationWarning() const { return warning_; }
+    IconLabel* emptyPortsNote() const { return emptyPorts_; }
 
 private:
     void buildConnection();
     void buildBluetooth();
     void buildPorts();
     void refresh();
+    void refreshEmptyPorts();
 
     AppModel& model_;
-    QCheckBox* autoConnect_ = nullptr;
+    ToggleSwitch* autoConnect_ = nullptr;
     QPushButton* connect_ = nullptr;
     QPushButton* disconnect_ = nullptr;
     BluetoothControls* bluetooth_ = nullptr;
@@ -47,6 +58,7 @@ private:
     EndpointPicker* sourcePicker_ = nullptr;
     EndpointPicker* destinationPicker_ = nullptr;
     IconLabel* warning_ = nullptr;
+    IconLabel* emptyPorts_ = nullptr;
 };
 
 } // namespace veltoria

@@ -1,6 +1,7 @@
 #include "app/device/device_tools_view.h"
 
 #include "app/device/status_row.h"
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
@@ -48,12 +49,12 @@ void DeviceToolsView::buildActions() {
     actions_->setObjectName(QStringLiteral("actions"));
     for (VeltoAction action : {VeltoAction::panic, VeltoAction::recalibrateGyro,
                                VeltoAction::ledSelfTest, VeltoAction::restoreDefaults}) {
-        auto* button = new QPushButton(QString::fromUtf8(title(action)));
+        auto* button = new SecondaryButton(QString::fromUtf8(title(action)));
         buttons_.emplace_back(action, button);
         actions_->addWidget(button);
         if (action == VeltoAction::restoreDefaults) {
             // Destructive: drawn in red, and it only asks first.
-            setForeground(button, Color::red());
+            button->setDestructive(true);
             connect(button, &QPushButton::clicked, this, &DeviceToolsView::askToRestore);
             continue;
         }

@@ -28,6 +28,8 @@ public:
     static QString label(const MIDIEndpointInfo& endpoint);
 
     QString title() const;
+    /// The label before the chooser, for lining it up with the form's other rows.
+    QLabel* titleLabel() const { return title_; }
     /// Shows `endpoints` as the options and `selection` as the chosen one. Rebuilds the options
     /// only when the list differs and never emits `chosen`. A selection that is not among the
     /// endpoints shows no option chosen. Main thread only.

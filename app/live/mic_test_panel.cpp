@@ -3,12 +3,12 @@
 #include "app/live/mic_waveform.h"
 #include "app/look/color.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/base/format.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -72,11 +72,11 @@ MicTestPanel::MicTestPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     layout->addWidget(unavailable_);
 
     // A refused start leaves the test off: the switch snaps back at once.
-    connect(capture_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(capture_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.mic().setTest(on);
         refresh();
     });
-    connect(playthrough_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(playthrough_, &ToggleSwitch::clicked, this, [this](bool on) {
         model_.mic().setPlaythrough(on);
         refresh();
     });
@@ -90,9 +90,9 @@ QWidget* MicTestPanel::buildOffered() {
     offered_ = new QWidget;
     offered_->setObjectName(QStringLiteral("offered"));
     QVBoxLayout* layout = column(offered_);
-    capture_ = new QCheckBox(QStringLiteral("Capture from the onboard microphone"));
+    capture_ = new ToggleSwitch(QStringLiteral("Capture from the onboard microphone"));
     capture_->setObjectName(QStringLiteral("capture"));
-    playthrough_ = new QCheckBox(QStringLiteral("Play through this computer"));
+    playthrough_ = new ToggleSwitch(QStringLiteral("Play through this computer"));
     playthrough_->setObjectName(QStringLiteral("playthrough"));
     waveform_ = new MicWaveform;
     layout->addWidget(capture_);

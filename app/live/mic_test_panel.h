@@ -4,13 +4,13 @@
 #include <QStringList>
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
 
 namespace veltoria {
 
 class AppModel;
 class MicWaveform;
+class ToggleSwitch;
 
 /// The "Microphone" section of the Sensors tab: the switches of the microphone test and of the
 /// playthrough, the live level picture, a line of statistics and the test's status, all read
@@ -24,8 +24,8 @@ class MicTestPanel : public QWidget {
 public:
     explicit MicTestPanel(AppModel& model, QWidget* parent = nullptr);
 
-    QCheckBox* captureSwitch() const { return capture_; }
-    QCheckBox* playthroughSwitch() const { return playthrough_; }
+    ToggleSwitch* captureSwitch() const { return capture_; }
+    ToggleSwitch* playthroughSwitch() const { return playthrough_; }
     MicWaveform* waveform() const { return waveform_; }
 
 private:
@@ -36,8 +36,8 @@ private:
     AppModel& model_;
     QWidget* offered_ = nullptr;
     QLabel* unavailable_ = nullptr;
-    QCheckBox* capture_ = nullptr;
-    QCheckBox* playthrough_ = nullptr;
+    ToggleSwitch* capture_ = nullptr;
+    ToggleSwitch* playthrough_ = nullptr;
     MicWaveform* waveform_ = nullptr;
     QList<QLabel*> statistics_;
     QLabel* status_ = nullptr;

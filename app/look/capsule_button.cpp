@@ -4,8 +4,11 @@
 #include "app/look/typography.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace veltoria {
 
@@ -36,9 +39,25 @@ CapsuleButton::CapsuleButton(Kind kind, const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void CapsuleButton::setDestructive(bool destructive) {
+    if (destructive_ != destructive) {
+        destructive_ = destructive;
+        update();
+    }
+}
+
 CapsuleColors CapsuleButton::colors() const {
-    return kind_ == Kind::primary ? VeltoriaPrimaryButtonStyle::colors(isEnabled())
-                                  : VeltoriaSecondaryButtonStyle::colors(isEnabled());
+    CapsuleColors colors = kind_ == Kind::primary
+                               ? VeltoriaPrimaryButtonStyle::colors(isEnabled())
+                               : VeltoriaSecondaryButtonStyle::colors(isEnabled());
+    if (destructive_ && isEnabled()) {
+        colors.label = Color::red();
+    }
+    return colors;
+}
+
+int CapsuleButton::iconSide() const {
+    return icon().isNull() ? 0 : iconSize().height();
 }
 
 QFont CapsuleButton::labelFont() const {
@@ -50,8 +69,10 @@ QSize CapsuleButton::sizeHint() const {
     const QMargins padding = kind_ == Kind::primary ? VeltoriaPrimaryButtonStyle::padding()
                                                     : VeltoriaSecondaryButtonStyle::padding();
     const QFontMetrics metrics(labelFont());
-    const int width = metrics.horizontalAdvance(text()) + padding.left() + padding.right();
-    const int height = metrics.height() + padding.top() + padding.bottom();
+    const int icon = iconSide();
+    const int content = metrics.horizontalAdvance(text()) + (icon > 0 ? icon + iconGap : 0);
+    const int width = content + padding.left() + padding.right();
+    const int height = std::max(metrics.height(), icon) + padding.top() + padding.bottom();
     // Never narrower than tall, so that a short label still gets a capsule, not a pill slice.
     return {std::max(width, height), height};
 }
@@ -75,7 +96,19 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(labelFont());
     painter.setPen(colors.label);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    const int icon = iconSide();
+    if (icon == 0) {
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    // Icon and label side by side, centred together.
+    const int textWidth = painter.fontMetrics().horizontalAdvance(text());
+    const int left = (width() - icon - iconGap - textWidth) / 2;
+    const QRect iconArea(left, (height() - icon) / 2, icon, icon);
+    this->icon().paint(&painter, iconArea, Qt::AlignCenter,
+                       isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.drawText(QRect(iconArea.right() + 1 + iconGap, 0, textWidth, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 bool CapsuleButton::hitButton(const QPoint& pos) const {

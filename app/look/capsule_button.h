@@ -26,18 +26,24 @@ struct VeltoriaSecondaryButtonStyle {
     static QMargins padding() { return {14, 6, 14, 6}; }
 };
 
-/// A push button drawn as a capsule in one of the two styles. It follows the enabled state
-/// of its ancestors, dims to 0.8 opacity while held, and only the capsule takes the press.
+/// A push button drawn as a capsule in one of the two styles, with its icon (if it has one)
+/// before the label. It follows the enabled state of its ancestors, dims to 0.8 opacity while
+/// held, and only the capsule takes the press.
 class CapsuleButton : public QPushButton {
     Q_OBJECT
 
 public:
     enum class Kind { primary, secondary };
     static constexpr qreal pressedOpacity = 0.8;
+    /// Space between the icon and the label.
+    static constexpr int iconGap = 6;
 
     CapsuleButton(Kind kind, const QString& text, QWidget* parent = nullptr);
 
     Kind kind() const { return kind_; }
+    /// A destructive action keeps its style and draws its label in red while enabled.
+    bool isDestructive() const { return destructive_; }
+    void setDestructive(bool destructive);
     /// The colours for the button's current enabled state.
     CapsuleColors colors() const;
 
@@ -51,8 +57,11 @@ protected:
 
 private:
     QFont labelFont() const;
+    /// The icon's side, or 0 without an icon.
+    int iconSide() const;
 
     Kind kind_;
+    bool destructive_ = false;
 };
 
 /// A button in the primary style.

@@ -1,24 +1,17 @@
 #include "app/look/grouped_form.h"
 
 #include "app/look/color.h"
+#include "app/look/label_column.h"
 #include "app/look/typography.h"
-#include "app/look/veltoria_stage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace veltoria {
 
-GroupedForm::GroupedForm(QWidget* parent) : QScrollArea(parent) {
-    auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(20, 20, 20, 20);
-    column_->setSpacing(8);
-    column_->addStretch(1);
-    setWidget(content);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    veltoriaGround(this);
+GroupedForm::GroupedForm(QWidget* parent) : ColumnPage(parent), labels_(new LabelColumn(this)) {
+    column()->setSpacing(8);
+    column()->addStretch(1);
 }
 
 QLabel* GroupedForm::headerLabel(const QString& text) {
@@ -32,24 +25,37 @@ Card* GroupedForm::addSection(const QString& header) {
 }
 
 Card* GroupedForm::addSection(QWidget* header) {
-    const int end = column_->count() - 1; // before the closing stretch
-    if (column_->count() > 1) {
-        column_->insertSpacing(end, 12);
-    }
+    separate();
     if (header != nullptr) {
-        column_->insertWidget(column_->count() - 1, header);
+        column()->insertWidget(column()->count() - 1, header);
     }
     auto* card = new Card;
-    column_->insertWidget(column_->count() - 1, card);
+    column()->insertWidget(column()->count() - 1, card);
     return card;
+}
+
+void GroupedForm::addWidget(QWidget* widget) {
+    separate();
+    column()->insertWidget(column()->count() - 1, widget);
+}
+
+void GroupedForm::separate() {
+    // Before the closing stretch, and only after something.
+    if (column()->count() > 1) {
+        column()->insertSpacing(column()->count() - 1, 12);
+    }
 }
 
 QLabel* GroupedForm::addFooter(const QString& text) {
     QLabel* footer = Typography::label(text, TextStyle::footnote, Color::secondary());
     // Indented to line up with the card's content rather than its rounded edge.
     footer->setContentsMargins(Card::padding, 0, Card::padding, 0);
-    column_->insertWidget(column_->count() - 1, footer);
+    column()->insertWidget(column()->count() - 1, footer);
     return footer;
+}
+
+void GroupedForm::alignRowLabel(QWidget* label) {
+    labels_->add(label);
 }
 
 } // namespace veltoria

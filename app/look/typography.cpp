@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace veltoria {
 
 double Typography::scale(TextStyle style) {
@@ -44,12 +46,20 @@ QFont Typography::font(TextStyle style, FontVariant variant) {
 }
 
 QFont Typography::font(TextStyle style, const QFont& body, FontVariant variant) {
-    QFont result = variant.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : body;
+    QFont result = body;
+    if (variant.monospaced) {
+        result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        // Whichever font the family resolves to, the matcher prefers a fixed-pitch one.
+        result.setStyleHint(QFont::Monospace);
+        result.setFixedPitch(true);
+    }
     // A font may be sized in pixels rather than points; scale whichever it uses.
     if (body.pointSizeF() > 0) {
-        result.setPointSizeF(body.pointSizeF() * scale(style));
+        const double floor = std::min(body.pointSizeF(), minimumPointSize);
+        result.setPointSizeF(std::max(floor, body.pointSizeF() * scale(style)));
     } else {
-        result.setPixelSize(std::max(1, qRound(body.pixelSize() * scale(style))));
+        const int floor = std::min(body.pixelSize(), minimumPixelSize);
+        result.setPixelSize(std::max({1, floor, qRound(body.pixelSize() * scale(style))}));
     }
     result.setWeight(variant.weight.value_or(defaultWeight(style)));
     return result;

@@ -33,12 +33,20 @@ struct FontVariant {
 };
 
 /// Maps the text styles to fonts, sized relative to the application's default font (which
-/// stands for the body style) so that the user's font settings scale every style alike.
+/// stands for the body style) so that the user's font settings scale every style alike. The
+/// small styles stop at a legible floor: under the desktop's usual 9-point body font they
+/// would otherwise come out near 7 points.
 class Typography {
 public:
+    /// No style is smaller than this, unless the body font itself is.
+    static constexpr double minimumPointSize = 8.0;
+    /// The same floor for a body font sized in pixels: 8 points at 96 dots per inch.
+    static constexpr int minimumPixelSize = 11;
+
     /// The style's font derived from the application font. Main thread only.
     static QFont font(TextStyle style, FontVariant variant = {});
-    /// The style's font derived from `body`, the font that stands for the body style.
+    /// The style's font derived from `body`, the font that stands for the body style. The
+    /// monospaced variant asks for the desktop's fixed-pitch family at the same size.
     static QFont font(TextStyle style, const QFont& body, FontVariant variant = {});
     static QFont semibold(TextStyle style) { return font(style, {.weight = QFont::DemiBold}); }
     static QFont monospaced(TextStyle style) { return font(style, {.monospaced = true}); }

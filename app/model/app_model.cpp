@@ -39,7 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-void AppModel::createFeatures(const Services& services) {
+void AppModel::createFeatures(Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
     // microphone test, the carried firmware, the app instrument, then the presets.
     const auto link = [this] {
@@ -63,6 +63,12 @@ void AppModel::createFeatures(const Services& services) {
             .veltoDetected = [this] { return veltoDetected(); },
             .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
             .baseFolder = baseFolder_,
+            .mainThread = mainThread_,
+            .worker = services.firmwareWorker,
+            .volumes = services.volumes,
+            .volumeWatch = services.volumeWatch,
+            .firmwareFiles = std::move(services.firmwareFiles),
+            .revealFolder = std::move(services.revealFolder),
         });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{

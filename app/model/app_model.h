@@ -5,6 +5,7 @@
 #include "app/model/firmware_update.h"
 #include "app/model/mic_test.h"
 #include "app/model/sound_editing.h"
+#include "kit/firmware/bundled_firmware.h"
 #include "kit/link/config_session.h"
 #include "kit/link/device_change_detector.h"
 #include "kit/link/device_config.h"
@@ -20,9 +21,11 @@
 #include "kit/platform/clock.h"
 #include "kit/platform/main_thread.h"
 #include "kit/platform/midi_backend.h"
+#include "kit/platform/mounted_volumes.h"
 #include "kit/platform/scheduler.h"
 #include "kit/platform/settings_store.h"
 #include "kit/platform/usb_registry.h"
+#include "kit/platform/volume_watch.h"
 #include "kit/sound/strike_direction.h"
 
 #include <QObject>
@@ -52,6 +55,8 @@ enum class SettingsPage {
     device,     ///< device actions and the activity log
     firmware,   ///< firmware check and installation
     about,      ///< version and product information
+    /// The flashing assistant for work by hand, pushed from the firmware page; not in the list.
+    firmwareAssistant,
 };
 
 namespace AppTabs {
@@ -110,6 +115,17 @@ public:
         Scheduler* scheduler = nullptr;
         /// Plays the microphone test's audio. Null: the playthrough stays silent.
         AudioOutput* audioOutput = nullptr;
+        /// Where the firmware update scans drives and backs up and writes firmware, off the
+        /// main thread; null runs that work on the main thread.
+        Scheduler* firmwareWorker = nullptr;
+        /// The mounted volumes and the watch of their changes; null: no bootloader drive is
+        /// ever seen.
+        const MountedVolumes* volumes = nullptr;
+        VolumeWatch* volumeWatch = nullptr;
+        /// Reads one file of the carried firmware's folder; empty: the build carries none.
+        BundledFirmware::FileReader firmwareFiles = {};
+        /// Opens a folder in the desktop's file manager; empty: nothing opens.
+        std::function<void(const std::filesystem::path&)> revealFolder = {};
     };
 
     /// The last strike seen in the instrument's own notes.
@@ -229,6 +245,9 @@ public:
 
     // ---- User settings, read afresh at every use -----------------------------------------
 
+    /// The user's settings, for views that keep a choice of their own (the Sensors tab's page).
+    SettingsStore& settings() const { return settings_; }
+
     /// Whether the instrument is connected as soon as it is found; true unless a false is stored.
     bool autoConnect() const;
     /// Stores the switch and announces a change.
@@ -320,7 +339,7 @@ private:
     Announcements::Batch batch() { return Announcements::Batch(announcements_); }
 
     // Start-up
-    void createFeatures(const Services& services);
+    void createFeatures(Services& services);
     void createClient(std::unique_ptr<MidiBackend> backend);
     void startTimer();
     bool sendToDevice(std::span<const std::uint8_t> bytes);

@@ -1,24 +1,356 @@
 #include "app/model/firmware_update.h"
 
+#include "kit/base/unique_fd.h"
+#include "kit/firmware/bootloader_volume.h"
+#include "kit/firmware/uf2_installer.h"
+#include "kit/link/config_session.h"
+#include "kit/link/velto_action.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <utility>
 
 namespace veltoria {
 
+namespace {
+
+namespace fs = std::filesystem;
+using Case = FirmwareInstallState::Case;
+
+/// Whether the drive's information file can be opened for reading as a regular file. Never
+/// waits for a FIFO.
+bool infoReadable(const fs::path& drive) {
+    const UniqueFd file(::open((drive / BootloaderVolume::infoName).c_str(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    return file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool startsWithXIAO(const std::string& name) {
+    static constexpr std::string_view prefix = "XIAO";
+    if (name.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = name[i];
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// What a backup left: its folder, none when the drive offered no dump; or the failure's text.
+struct BackupResult {
+    std::optional<fs::path> folder;
+    std::optional<std::string> failure;
+};
+
+/// Checks the drive and backs up the board's firmware into a new folder inside `into`. A drive
+/// without a readable "CURRENT.UF2" is no failure: the install goes on without a backup.
+BackupResult backUp(const fs::path& drive, const fs::path& into) {
+    // The backup checks the drive before it reads anything from it.
+    auto backup = UF2Installer::backup(drive, into, std::chrono::system_clock::now());
+    if (backup) {
+        return {backup->directory, std::nullopt};
+    }
+    if (backup.failure().kind() == UF2Installer::Failure::Case::noCurrent) {
+        return {};
+    }
+    return {std::nullopt, backup.error()};
+}
+
+} // namespace
+
 FirmwareUpdate::FirmwareUpdate(FeatureLink link, Neighbours neighbours, QObject* parent)
     : Feature(std::move(link), parent), neighbours_(std::move(neighbours)) {
-    // The carried firmware's manifest and image are loaded and checked here.
+    const BundledFirmware::FileReader none = [](const std::string&) {
+        return std::optional<std::vector<std::uint8_t>>();
+    };
+    auto loaded =
+        BundledFirmware::load(neighbours_.firmwareFiles ? neighbours_.firmwareFiles : none);
+    if (loaded) {
+        bundled_ = std::make_shared<const BundledFirmware>(std::move(*loaded));
+    } else {
+        bundledError_ = loaded.error();
+    }
+}
+
+FirmwareUpdate::~FirmwareUpdate() = default;
+
+std::string FirmwareUpdate::bundledVersionText() const {
+    return bundled_ ? bundled_->version().description() : std::string("?");
+}
+
+fs::path FirmwareUpdate::firmwareBackupFolder() const {
+    return neighbours_.baseFolder / "Velto" / "firmware-backups";
 }
 
 bool FirmwareUpdate::waitsForBoard() const {
-    return false; // the install state arrives with the firmware subsystem
+    return install_.kind() == Case::waitingForBoard;
+}
+
+void FirmwareUpdate::setInstall(FirmwareInstallState state) {
+    publish(install_, std::move(state));
+}
+
+// ---- Starting, cancelling, dismissing --------------------------------------------------------
+
+void FirmwareUpdate::startFirmwareInstall() {
+    if (!bundled_) {
+        setInstall(FirmwareInstallState::failed(bundledError_.value_or(noFirmwareText)));
+        return;
+    }
+    ConfigSession& session = link().session;
+    if (session.isReady() && session.hello() && session.hello()->canEnterBootloader() &&
+        session.perform(VeltoAction::enterBootloader, uptime())) {
+        // A drive already mounted is not taken now: the board's own drive is still to come.
+        setInstall(FirmwareInstallState::restarting(uptime()));
+        link().raiseSessionRevision();
+        return;
+    }
+    setInstall(FirmwareInstallState::waitingForDrive());
+    offerDriveIfWaiting();
+}
+
+void FirmwareUpdate::cancelFirmwareInstall() {
+    switch (install_.kind()) {
+    case Case::idle:
+    case Case::failed:
+    case Case::done:
+        return;
+    default:
+        setInstall(FirmwareInstallState::idle());
+    }
+}
+
+void FirmwareUpdate::dismissFirmwareResult() {
+    if (install_.kind() == Case::failed || install_.kind() == Case::done) {
+        setInstall(FirmwareInstallState::idle());
+    }
+}
+
+// ---- Drives ----------------------------------------------------------------------------------
+
+bool FirmwareUpdate::looksLikeBootloaderDrive(const MountedVolume& volume) {
+    std::error_code error;
+    if (fs::exists(volume.path / BootloaderVolume::infoName, error)) {
+        return true;
+    }
+    const std::string name = volume.name.empty() ? volume.path.filename().string() : volume.name;
+    return startsWithXIAO(name);
 }
 
 void FirmwareUpdate::startDriveWatch() {
-    // The mount watch is registered here, then the drives are scanned once.
+    if (neighbours_.volumeWatch != nullptr) {
+        neighbours_.volumeWatch->watch([this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.lock()) {
+                scanDrives();
+            }
+        });
+    }
+    scanDrives();
 }
 
+void FirmwareUpdate::scanDrives() {
+    const MountedVolumes* volumes = neighbours_.volumes;
+    if (volumes == nullptr) {
+        return;
+    }
+    // Looking into a drive may wait on the device, so the window never does it.
+    runOnWorker([volumes, report = reporter()] {
+        std::vector<BootloaderDrive> drives;
+        for (const MountedVolume& volume : volumes->volumes()) {
+            if (looksLikeBootloaderDrive(volume)) {
+                drives.push_back({volume.path, infoReadable(volume.path)});
+            }
+        }
+        report([drives = std::move(drives)](FirmwareUpdate& self) mutable {
+            self.drivesFound(std::move(drives));
+        });
+    });
+}
+
+void FirmwareUpdate::drivesFound(std::vector<BootloaderDrive> drives) {
+    if (drives != drives_) {
+        publish(drives_, std::move(drives));
+    }
+    offerDriveIfWaiting();
+}
+
+void FirmwareUpdate::offerDriveIfWaiting() {
+    if (install_.kind() != Case::restarting && install_.kind() != Case::waitingForDrive) {
+        return;
+    }
+    if (drives_.empty()) {
+        return;
+    }
+    const BootloaderDrive drive = drives_.front();
+    if (drive.infoReadable) {
+        installFirmware(drive.path);
+        return;
+    }
+    setInstall(FirmwareInstallState::needsDriveAccess(drive.path));
+    requestDriveAccess(drive.path);
+}
+
+void FirmwareUpdate::requestDriveAccess(const std::optional<fs::path>& suggested) {
+    const std::string name = suggested ? suggested->filename().string() : "XIAO-SENSE";
+    const std::string message = "Veltoria can't read the board's drive (" + name +
+                                ") yet: choose the drive to let it in. Click Allow. You don't "
+                                "need to choose a file: the firmware (" +
+                                bundledVersionText() + ") is inside Veltoria.";
+    emit driveAccessRequested(QString::fromStdString(message),
+                              suggested ? QString::fromStdString(suggested->string()) : QString());
+}
+
+void FirmwareUpdate::driveAccessAnswered(const std::optional<fs::path>& drive) {
+    // A cancelled choice leaves the request standing; the card offers it again.
+    if (drive && install_.kind() == Case::needsDriveAccess) {
+        installFirmware(*drive);
+    }
+}
+
+// ---- The install's file work -----------------------------------------------------------------
+
+void FirmwareUpdate::installFirmware(const fs::path& drive) {
+    if (!bundled_) {
+        setInstall(FirmwareInstallState::failed(bundledError_.value_or(noFirmwareText)));
+        return;
+    }
+    if (taskRunning_) {
+        // A second backup and write would race the first one on the same board; the running
+        // install carries on and its progress is what the user sees.
+        setInstall(FirmwareInstallState::working(taskText_));
+        return;
+    }
+    taskRunning_ = true;
+    taskText_ = backingUpText;
+    setInstall(FirmwareInstallState::working(taskText_));
+    runOnWorker([drive, into = firmwareBackupFolder(), report = reporter()] {
+        BackupResult result = backUp(drive, into);
+        report([drive, result = std::move(result)](FirmwareUpdate& self) {
+            if (result.failure) {
+                self.taskFailed(*result.failure);
+            } else {
+                self.backedUp(drive, result.folder);
+            }
+        });
+    });
+}
+
+void FirmwareUpdate::backedUp(const fs::path& drive, const std::optional<fs::path>& backup) {
+    taskText_ = "Installing firmware " + bundledVersionText() + "…";
+    setInstall(FirmwareInstallState::working(taskText_));
+    runOnWorker([drive, backup, firmware = bundled_, report = reporter()] {
+        // Losing the drive while writing is the board restarting with the new image: the
+        // board's return decides whether it worked.
+        const auto written = UF2Installer::write(firmware->image(), drive);
+        std::optional<std::string> failure;
+        if (!written) {
+            failure = written.error();
+        }
+        report([backup, failure](FirmwareUpdate& self) {
+            if (failure) {
+                self.taskFailed(*failure);
+            } else {
+                self.taskRunning_ = false;
+                self.firmwareWritten(backup);
+            }
+        });
+    });
+}
+
+void FirmwareUpdate::taskFailed(const std::string& text) {
+    taskRunning_ = false;
+    setInstall(FirmwareInstallState::failed(text));
+}
+
+void FirmwareUpdate::firmwareWritten(const std::optional<fs::path>& backup) {
+    const Announcements::Batch held(link().announcements);
+    link().session.disconnect(uptime());
+    link().raiseSessionRevision();
+    setInstall(FirmwareInstallState::waitingForBoard(uptime(), backup));
+}
+
+void FirmwareUpdate::runOnWorker(std::function<void()> job) {
+    if (neighbours_.worker != nullptr) {
+        neighbours_.worker->post(std::move(job));
+    } else {
+        job();
+    }
+}
+
+FirmwareUpdate::Report FirmwareUpdate::reporter() {
+    return [this, alive = std::weak_ptr<int>(alive_),
+            main = &neighbours_.mainThread](std::function<void(FirmwareUpdate&)> work) {
+        main->post([this, alive, work = std::move(work)] {
+            if (alive.lock()) {
+                work(*this);
+            }
+        });
+    };
+}
+
+// ---- Backups ---------------------------------------------------------------------------------
+
+void FirmwareUpdate::showBackupsInFileManager() {
+    const fs::path folder = firmwareBackupFolder();
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    if (neighbours_.revealFolder) {
+        neighbours_.revealFolder(folder);
+    }
+}
+
+// ---- The tick --------------------------------------------------------------------------------
+
 void FirmwareUpdate::tick() {
-    // The install's time-outs, the board's return and the scan of other boards run here.
+    const double now = uptime();
+    if (install_.kind() == Case::waitingForBoard) {
+        watchBoardReturn(now);
+    } else if (install_.kind() == Case::restarting && now - install_.since() > restartTimeout) {
+        // The board did not restart by itself; the next mount offers its drive.
+        setInstall(FirmwareInstallState::waitingForDrive());
+    }
+    scanOtherBoards(now);
+}
+
+void FirmwareUpdate::watchBoardReturn(double now) {
+    const ConfigSession& session = link().session;
+    if (session.isReady() && session.hello()) {
+        const FirmwareVersion reported = session.hello()->firmware;
+        if (bundled_ && reported == bundled_->version()) {
+            setInstall(FirmwareInstallState::done(reported, install_.backup()));
+        } else {
+            setInstall(FirmwareInstallState::failed("Veltoria restarted with firmware " +
+                                                    session.hello()->firmwareString() + ", not " +
+                                                    bundledVersionText() + "."));
+        }
+        return;
+    }
+    if (now - install_.since() > boardTimeout) {
+        setInstall(FirmwareInstallState::failed(noReturnText));
+    }
+}
+
+void FirmwareUpdate::scanOtherBoards(double now) {
+    if (now - lastBoardScan_ <= boardScanInterval) {
+        return;
+    }
+    lastBoardScan_ = now;
+    std::vector<USBBoardInfo> boards;
+    const Case kind = install_.kind();
+    const bool settled = kind == Case::idle || kind == Case::failed || kind == Case::done;
+    if (!neighbours_.veltoDetected() && settled) {
+        boards = USBBoardInfo::scan(neighbours_.usbDevices());
+    }
+    if (boards != otherBoards_) {
+        publish(otherBoards_, std::move(boards));
+    }
 }
 
 } // namespace veltoria

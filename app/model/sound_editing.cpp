@@ -14,8 +14,10 @@ const std::string liveApplyKey = "liveApply";
 
 SoundEditing::SoundEditing(FeatureLink link, SettingsStore& settings,
                            std::filesystem::path baseFolder, QObject* parent)
-    : Feature(std::move(link), parent), settings_(settings), baseFolder_(std::move(baseFolder)) {
-    // The preset stores "Velto/presets.json" and "Velto/builtin-edits.json" are read here.
+    : Feature(std::move(link), parent), settings_(settings),
+      presetStore_(PresetStore::savedPresetsFile(baseFolder)),
+      builtInStore_(PresetStore::builtInEditsFile(baseFolder)), presets_(presetStore_.presets()) {
+    reloadBuiltInEdits();
 }
 
 void SoundEditing::setDraft(const DeviceConfig& draft) {
@@ -66,6 +68,103 @@ void SoundEditing::applyDraft() {
         refusalsBeforeApply_ = refusals;
         link().raiseSessionRevision();
     }
+}
+
+void SoundEditing::choose(const DeviceConfig& config, EditTarget target) {
+    const auto held = batch();
+    setDraft(config);
+    setEditing(std::move(target));
+    // The session sends nothing unless it is ready.
+    applyDraft();
+}
+
+// ---- What is being edited ------------------------------------------------------------------
+
+std::vector<BuiltInPreset> SoundEditing::builtIns() const {
+    std::vector<BuiltInPreset> all = BuiltInPreset::all();
+    for (BuiltInPreset& builtIn : all) {
+        if (const auto edit = builtInEdits_.find(builtIn.id); edit != builtInEdits_.end()) {
+            builtIn.config = edit->second;
+        }
+    }
+    return all;
+}
+
+std::optional<std::string> SoundEditing::activePresetName() const {
+    const ConfigSession& session = link().session;
+    const DeviceConfig& sound = session.acknowledged() ? *session.acknowledged() : draft_;
+    // Before any hello every page counts: the draft is all there is, and a sound that differs
+    // from it on a later page is not the one being played.
+    const std::optional<std::set<int>> pages =
+        session.hello() ? std::optional(session.supportedPages()) : std::nullopt;
+    const auto matches = [&](const DeviceConfig& config) {
+        return config.changes(sound, pages).empty();
+    };
+    // Built-in sounds win over a saved preset with the same values.
+    for (const BuiltInPreset& builtIn : builtIns()) {
+        if (matches(builtIn.config)) {
+            return builtIn.name;
+        }
+    }
+    for (const Preset& preset : presets_) {
+        if (matches(preset.config)) {
+            return preset.name;
+        }
+    }
+    return std::nullopt;
+}
+
+const Preset* SoundEditing::savedPreset(const std::string& uuid) const {
+    for (const Preset& preset : presets_) {
+        if (preset.id.text() == uuid) {
+            return &preset;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> SoundEditing::editingName() const {
+    switch (editing_.kind) {
+    case EditTarget::Kind::saved:
+        if (const Preset* preset = savedPreset(editing_.id)) {
+            return preset->name;
+        }
+        return std::nullopt;
+    case EditTarget::Kind::builtIn:
+        for (const BuiltInPreset& builtIn : BuiltInPreset::all()) {
+            if (builtIn.id == editing_.id) {
+                return builtIn.name;
+            }
+        }
+        return std::nullopt;
+    case EditTarget::Kind::current:
+        return std::nullopt;
+    case EditTarget::Kind::newPreset:
+        return std::string(newPresetName);
+    }
+    return std::nullopt;
+}
+
+std::optional<DeviceConfig> SoundEditing::editingSavedConfig() const {
+    if (editing_.kind == EditTarget::Kind::saved) {
+        if (const Preset* preset = savedPreset(editing_.id)) {
+            return preset->config;
+        }
+    } else if (editing_.kind == EditTarget::Kind::builtIn) {
+        for (const BuiltInPreset& builtIn : builtIns()) {
+            if (builtIn.id == editing_.id) {
+                return builtIn.config;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool SoundEditing::hasUnsavedPresetEdits() const {
+    if (const std::optional<DeviceConfig> saved = editingSavedConfig()) {
+        return *saved != draft_;
+    }
+    return editing_.kind == EditTarget::Kind::newPreset;
 }
 
 } // namespace veltoria

@@ -3,20 +3,28 @@
 #include "app/model/feature.h"
 #include "kit/link/device_config.h"
 #include "kit/platform/settings_store.h"
+#include "kit/sound/built_in_preset.h"
+#include "kit/sound/preset.h"
+#include "kit/sound/preset_store.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltoria {
 
 /// The sound being edited and what it belongs to, whether edits play live on the instrument,
-/// and (with the sound subsystem) the saved presets, the edits of the built-in sounds and the
+/// the saved presets and the edits of the built-in sounds with their two store files, and the
 /// preset operations with their error text.
 ///
 /// Created by the central model, last of its feature objects; main thread only. Its own
 /// properties are announced on `changed()`; sending the draft raises the session revision.
+/// Store writes happen synchronously in the operation that changes a store. Every failure of a
+/// preset operation becomes `presetError()`, replacing the previous text; no operation throws.
 class SoundEditing final : public Feature {
     Q_OBJECT
 
@@ -33,7 +41,7 @@ public:
         /// The saved preset's UUID as text, or the built-in sound's id; empty for the others.
         std::string id;
 
-        static EditTarget saved(std::string uuid) { return {Kind::saved, std::move(uuid)}; }
+        static EditTarget saved(const Uuid& uuid) { return {Kind::saved, uuid.text()}; }
         static EditTarget builtIn(std::string id) { return {Kind::builtIn, std::move(id)}; }
         static EditTarget current() { return {Kind::current, {}}; }
         static EditTarget newPreset() { return {Kind::newPreset, {}}; }
@@ -43,9 +51,12 @@ public:
 
     /// Seconds an edit must rest before the tick plays it on the instrument.
     static constexpr double liveApplyDelay = 0.12;
+    /// What `editingName()` calls a preset that is not saved yet.
+    static constexpr std::string_view newPresetName = "New preset";
 
-    /// `settings` holds the "liveApply" switch; the preset stores live under "Velto/" in
-    /// `baseFolder`. Never fails.
+    /// `settings` holds the "liveApply" switch; the preset stores "Velto/presets.json" and
+    /// "Velto/builtin-edits.json" under `baseFolder` are read here, once. A store that cannot
+    /// be read starts empty. Never fails.
     SoundEditing(FeatureLink link, SettingsStore& settings, std::filesystem::path baseFolder,
                  QObject* parent = nullptr);
 
@@ -74,16 +85,70 @@ public:
     /// Hands the draft to the session; raises the session revision when something was queued.
     void applyDraft();
 
-    // The saved presets (`presets`), the edits of the built-in sounds (`builtInEdits`), the
-    // last preset failure (`presetError`), the two preset stores read here at creation, and
-    // the preset operations (`builtIns`, `activePresetName`, `editingName`,
-    // `editingSavedConfig`, `hasUnsavedPresetEdits`, `newPreset`, `saveEdits`, `saveAsNew`,
-    // `duplicate`, `deletePreset`, `restoreBuiltIn`, `importPreset`) join here with the sound
-    // subsystem.
+    /// Makes `config` the draft, belonging to `target`, and sends it at once when the session
+    /// is ready: what choosing a sound, or opening it in the editor, does.
+    void choose(const DeviceConfig& config, EditTarget target);
+
+    // ---- Presets -------------------------------------------------------------------------
+
+    /// The saved presets in store order, as last read back from their store.
+    const std::vector<Preset>& presets() const { return presets_; }
+    /// The saved edit of each built-in sound, by the sound's id.
+    const std::map<std::string, DeviceConfig>& builtInEdits() const { return builtInEdits_; }
+    /// The text of the last failed preset operation (or file choice), until it is cleared.
+    const std::optional<std::string>& presetError() const { return presetError_; }
+    void setPresetError(std::optional<std::string> text);
+
+    /// The ten built-in sounds in their fixed order, each with its saved edit applied.
+    std::vector<BuiltInPreset> builtIns() const;
+    /// The name of the first built-in sound, else of the first saved preset, that sounds like
+    /// the instrument on the pages its firmware supports (what it confirmed, or the draft while
+    /// it confirmed nothing; on every page while no instrument has answered); none when no
+    /// preset matches.
+    std::optional<std::string> activePresetName() const;
+    /// The name of what is being edited: the preset's or built-in's, `newPresetName` for a new
+    /// preset; none for the current sound or a saved preset that no longer exists.
+    std::optional<std::string> editingName() const;
+    /// The stored sound of the preset or built-in being edited (a built-in's saved edit when it
+    /// has one); none for the current sound, a new preset, or a preset that no longer exists.
+    std::optional<DeviceConfig> editingSavedConfig() const;
+    /// Whether the draft differs from `editingSavedConfig()`; without one, whether a new preset
+    /// is being edited.
+    bool hasUnsavedPresetEdits() const;
+
+    /// Starts a new preset: from the instrument's confirmed sound when the draft holds no
+    /// unsent change, else from the draft as it is.
+    void newPreset();
+    /// Saves the draft over the saved preset or built-in sound being edited; nothing for the
+    /// current sound, a new preset, or a saved preset that was deleted meanwhile.
+    void saveEdits();
+    /// Saves the draft as a new preset under `name` without surrounding white space, which
+    /// then is being edited; nothing happens for a blank name.
+    void saveAsNew(std::string_view name);
+    /// Saves `config` as a new preset called `name`, exactly as given.
+    void duplicate(const DeviceConfig& config, std::string name);
+    /// Removes the saved preset `id`; the draft and the edit target stay.
+    void deletePreset(const Uuid& id);
+    /// Removes the saved edit of the built-in sound `id`; while that sound is being edited, the
+    /// draft returns to its stock sound.
+    void restoreBuiltIn(const std::string& id);
+    /// Adds the preset in the file at `file` (see `PresetFile::read`) as a new preset with a
+    /// fresh id.
+    void importPreset(const std::filesystem::path& file);
+    /// Writes `preset` to `file` (see `PresetFile::write`).
+    void exportPreset(const Preset& preset, const std::filesystem::path& file);
 
 private:
+    Announcements::Batch batch() { return Announcements::Batch(link().announcements); }
+    const Preset* savedPreset(const std::string& uuid) const;
+    void reloadBuiltInEdits();
+    void reloadPresets();
+    /// Takes the store's notice and reports `result`; true when it succeeded.
+    bool stored(const Result<void>& result, PresetStore& store);
+
     SettingsStore& settings_;
-    std::filesystem::path baseFolder_;
+    PresetStore presetStore_;
+    PresetStore builtInStore_;
     DeviceConfig draft_ = DeviceConfig::firmwareDefaults();
     double draftChangedAt_ = 0;
     // The draft last handed to the session, and how many writes the instrument had refused
@@ -91,6 +156,9 @@ private:
     std::optional<DeviceConfig> appliedDraft_;
     std::uint64_t refusalsBeforeApply_ = 0;
     EditTarget editing_;
+    std::vector<Preset> presets_;
+    std::map<std::string, DeviceConfig> builtInEdits_;
+    std::optional<std::string> presetError_;
 };
 
 } // namespace veltoria

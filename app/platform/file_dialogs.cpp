@@ -25,6 +25,9 @@ void ask(QWidget* parent, const FileDialogs::Request& request, QFileDialog::Acce
     if (!request.suggestedName.isEmpty()) {
         dialog->selectFile(request.suggestedName);
     }
+    if (!request.acceptLabel.isEmpty()) {
+        dialog->setLabelText(QFileDialog::Accept, request.acceptLabel);
+    }
     QObject::connect(dialog, &QFileDialog::finished, dialog,
                      [dialog, answer = std::move(answer)](int result) {
                          const QStringList files = dialog->selectedFiles();

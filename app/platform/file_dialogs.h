@@ -24,6 +24,8 @@ public:
         QString suggestedName;
         /// The folder the dialog starts in; empty for the last one used.
         QString directory;
+        /// The text of the button that confirms the choice; empty for the dialog's own.
+        QString acceptLabel = {};
     };
     /// Receives the chosen path, or nothing when the user cancelled. Called once, on the main
     /// thread, after the call that opened the dialog has returned.

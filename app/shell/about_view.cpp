@@ -47,10 +47,19 @@ AboutView::AboutView(QWidget* parent) : GroupedForm(parent) {
         TextStyle::caption, Color::secondary()));
 
     Card* licence = addSection(QStringLiteral("License"));
-    licence->addWidget(Typography::label(QStringLiteral(
+    QLabel* terms = Typography::label(licenceText());
+    terms->setObjectName(QStringLiteral("licence"));
+    terms->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    licence->addWidget(terms);
+}
+
+QString AboutView::licenceText() {
+    return QStringLiteral(
         "Veltoria is free software under the MIT License: you may use, copy, change and share "
         "it, provided the copyright and licence notice stay with it. It comes without any "
-        "warranty. Its source code is published in the Veltoria project repository.")));
+        "warranty. The licence's full text is the file LICENSE at the top of Veltoria's source "
+        "code, which is published in the Veltoria project repository; the README.md beside it "
+        "says how to build and run the application.");
 }
 
 QString AboutView::versionText(const std::optional<QString>& shortVersion,

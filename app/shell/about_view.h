@@ -21,6 +21,8 @@ public:
                                const std::optional<QString>& buildNumber);
     /// The version of this build.
     static QString version();
+    /// The licence section's text: the terms, and where the licence and the source are.
+    static QString licenceText();
 };
 
 } // namespace veltoria

@@ -1,13 +1,15 @@
 #include "app/shell/content_view.h"
 
+#include "app/firmware/drive_access_panel.h"
+#include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/home_view.h"
-#include "app/shell/placeholder_page.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
+#include "app/sound/presets_view.h"
 #include "kit/platform/scheduler.h"
 
 #include <QShowEvent>
@@ -40,6 +42,8 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
     }
     gate_ = new RefreshGate(this, [this] { refresh(); });
     gate_->follow(&model_, &AppModel::changed);
+    // The install asks for the board's drive from whichever tab is on screen.
+    answerDriveAccessRequests(model_.firmware(), files_, this);
     refresh();
 }
 
@@ -53,19 +57,18 @@ void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
     home_ = new HomeView(model_);
-    settings_ = new SettingsView(model_);
+    presets_ = new PresetsView(model_, files_);
+    settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;
         QWidget* content;
         QString title;
         QString image;
     };
-    // The Presets and Sensors tabs show a placeholder until their subsystems arrive.
     const Tab all[] = {
         {AppTab::home, home_, QStringLiteral("Home"), QStringLiteral("house")},
-        {AppTab::presets, new PlaceholderPage(QStringLiteral("Presets")), QStringLiteral("Presets"),
-         QStringLiteral("icon-presets")},
-        {AppTab::sensors, new PlaceholderPage(QStringLiteral("Sensors")), QStringLiteral("Sensors"),
+        {AppTab::presets, presets_, QStringLiteral("Presets"), QStringLiteral("icon-presets")},
+        {AppTab::sensors, new SensorsView(model_, files_), QStringLiteral("Sensors"),
          QStringLiteral("icon-live-monitor")},
         {AppTab::settings, settings_, QStringLiteral("Settings"), QStringLiteral("gearshape")},
     };

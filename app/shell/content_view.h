@@ -15,6 +15,7 @@ class QTabWidget;
 namespace veltoria {
 
 class HomeView;
+class PresetsView;
 class RefreshGate;
 class Scheduler;
 class SettingsView;
@@ -42,6 +43,7 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
+    PresetsView* presets() const { return presets_; }
     SettingsView* settings() const { return settings_; }
     /// The splash while it exists (until its fade-out ends); null without one.
     SplashView* splash() const;
@@ -67,6 +69,7 @@ private:
     LaunchOptions options_;
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
+    PresetsView* presets_ = nullptr;
     SettingsView* settings_ = nullptr;
     RefreshGate* gate_ = nullptr;
     QPointer<SplashView> splash_;

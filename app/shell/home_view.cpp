@@ -1,18 +1,15 @@
 #include "app/shell/home_view.h"
 
 #include "app/device/connection_card.h"
+#include "app/firmware/firmware_card.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
-#include "app/look/veltoria_stage.h"
 #include "app/model/app_model.h"
+#include "app/sound/now_playing_card.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace veltoria {
 
@@ -28,45 +25,26 @@ QWidget* header() {
 
 } // namespace
 
-HomeView::HomeView(AppModel& model, QWidget* parent) : QScrollArea(parent) {
+HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     setWindowTitle(QStringLiteral("Home"));
 
-    auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    QVBoxLayout* items = column_;
+    QVBoxLayout* items = column();
     items->setSpacing(16);
     items->addWidget(header());
     card_ = new ConnectionCard(model);
     items->addWidget(card_);
-    // The firmware card stands here, below the connection card, once the firmware subsystem
-    // provides it; it draws nothing when it has nothing to report.
-    // The card of what the instrument plays now follows it while the session is ready, once
-    // the sound subsystem provides it.
+    // Below the connection card; it takes no room while it has nothing to report.
+    firmwareCard_ = new FirmwareCard(model, false);
+    items->addWidget(firmwareCard_);
+    // What the instrument plays now, shown while the session is ready.
+    nowPlaying_ = new NowPlayingCard(model);
+    items->addWidget(nowPlaying_);
     items->addWidget(Typography::label(
         QStringLiteral("Veltoria plays straight into your music app over USB. You don't need "
                        "this app open while you play; use it to pick a sound, watch the sensors "
                        "or fine-tune."),
         TextStyle::footnote, Color::secondary()));
     items->addStretch(1);
-    fitColumn();
-
-    setWidget(content);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    veltoriaGround(this);
-}
-
-bool HomeView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        fitColumn(); // also when the scroll bar comes or goes
-    }
-    return QScrollArea::viewportEvent(event);
-}
-
-void HomeView::fitColumn() {
-    // The side margins centre the column and keep it at most the column width.
-    const int side = std::max(padding, (viewport()->width() - maxColumnWidth) / 2);
-    column_->setContentsMargins(side, padding, side, padding);
 }
 
 } // namespace veltoria

@@ -1,38 +1,32 @@
 #pragma once
 
-#include <QScrollArea>
-
-class QVBoxLayout;
+#include "app/look/column_page.h"
 
 namespace veltoria {
 
 class AppModel;
 class ConnectionCard;
+class FirmwareCard;
+class NowPlayingCard;
 
-/// The Home tab: the mark and the product's one-line description, the connection card and a
-/// footnote on playing without the app, in one scrolling column on the stage. It keeps no
-/// state of its own.
-class HomeView : public QScrollArea {
+/// The Home tab: the mark and the product's one-line description, the connection card, the
+/// firmware card when it has something to say, the card of what the instrument plays now while
+/// it is connected and a footnote on playing without the app, in one
+/// scrolling column on the stage. It keeps no state of its own.
+class HomeView : public ColumnPage {
     Q_OBJECT
 
 public:
-    /// The column is at most this wide, centred in the window.
-    static constexpr int maxColumnWidth = 720;
-    /// The least space around the column.
-    static constexpr int padding = 20;
-
     explicit HomeView(AppModel& model, QWidget* parent = nullptr);
 
     ConnectionCard* connectionCard() const { return card_; }
-
-protected:
-    bool viewportEvent(QEvent* event) override;
+    FirmwareCard* firmwareCard() const { return firmwareCard_; }
+    NowPlayingCard* nowPlayingCard() const { return nowPlaying_; }
 
 private:
-    void fitColumn();
-
-    QVBoxLayout* column_;
     ConnectionCard* card_;
+    FirmwareCard* firmwareCard_;
+    NowPlayingCard* nowPlaying_;
 };
 
 } // namespace veltoria

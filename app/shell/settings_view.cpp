@@ -2,18 +2,18 @@
 
 #include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
-#include "app/look/color.h"
-#include "app/look/icon_library.h"
+#include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_view.h"
+#include "app/live/monitor_view.h"
+#include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
-#include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/about_view.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/settings_list.h"
+#include "app/sound/mapping_view.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QLabel>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,8 +21,9 @@
 
 namespace veltoria {
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), stack_(new QStackedWidget), list_(new SettingsList(model)) {
+SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model), files_(files), stack_(new QStackedWidget),
+      list_(new SettingsList(model)) {
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,19 +42,20 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     refreshBar();
 }
 
-QWidget* SettingsView::makePage(SettingsPage page, AppModel& model) {
-    // The sound editor, the MIDI monitor and the firmware page arrive with their subsystems.
+QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
     switch (page) {
     case SettingsPage::mapping:
-        return new PlaceholderPage(QStringLiteral("Sound & mapping"));
+        return new MappingView(model);
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:
-        return new PlaceholderPage(QStringLiteral("MIDI Monitor"));
+        return new MonitorView(model, files);
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:
-        return new PlaceholderPage(QStringLiteral("Firmware"));
+        return new FirmwareView(model);
+    case SettingsPage::firmwareAssistant:
+        return new FirmwareAssistant(files);
     case SettingsPage::about:
         return new AboutView;
     }
@@ -69,7 +71,11 @@ QWidget* SettingsView::currentView() const {
 }
 
 QString SettingsView::title() const {
-    return title_->text();
+    return bar_->title();
+}
+
+QToolButton* SettingsView::backButton() const {
+    return bar_->backButton();
 }
 
 void SettingsView::goBack() {
@@ -82,26 +88,9 @@ void SettingsView::goBack() {
 }
 
 QWidget* SettingsView::buildBar() {
-    auto* bar = new QWidget;
-    auto* layout = new QGridLayout(bar);
-    layout->setContentsMargins(12, 8, 12, 4);
-    // Equal side columns keep the title centred whatever the back button's width.
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(2, 1);
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setAutoRaise(true);
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back_->setIcon(
-        IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
-    setForeground(back_, Color::Veltoria::signal());
-    connect(back_, &QToolButton::clicked, this, &SettingsView::goBack);
-    layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    title_ = new QLabel;
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Typography::font(TextStyle::headline));
-    layout->addWidget(title_, 0, 1, Qt::AlignCenter);
-    return bar;
+    bar_ = new NavigationBar;
+    connect(bar_, &NavigationBar::backRequested, this, &SettingsView::goBack);
+    return bar_;
 }
 
 void SettingsView::syncStack() {
@@ -125,7 +114,7 @@ void SettingsView::syncStack() {
         }
     }
     for (std::size_t i = keep; i < path.size(); ++i) {
-        QWidget* view = makePage(path[i], model_);
+        QWidget* view = makePage(path[i], model_, files_);
         view->installEventFilter(this); // to follow its title
         stack_->addWidget(view);
         pages_.push_back({path[i], view});
@@ -136,14 +125,13 @@ void SettingsView::syncStack() {
 }
 
 void SettingsView::refreshBar() {
-    QWidget* top = currentView();
-    title_->setText(top->windowTitle());
-    back_->setVisible(!pages_.empty());
+    std::optional<QString> back;
     if (!pages_.empty()) {
         // The back button names where it leads.
         const QWidget* below = pages_.size() > 1 ? pages_[pages_.size() - 2].view.data() : list_;
-        back_->setText(below != nullptr ? below->windowTitle() : QString());
+        back = below != nullptr ? below->windowTitle() : QString();
     }
+    bar_->setPage(currentView()->windowTitle(), back);
 }
 
 void SettingsView::syncHardwareVisible(bool onScreen) {

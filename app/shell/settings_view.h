@@ -1,18 +1,19 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
-class QLabel;
 class QStackedWidget;
 class QToolButton;
 
 namespace veltoria {
 
+class NavigationBar;
 class SettingsList;
 
 /// The Settings tab: a navigation stack over the model's path, with the Settings list at its
@@ -22,10 +23,13 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+    /// `files` asks the user for files for the pages that read or write them; it may outlive
+    /// the view.
+    SettingsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
 
-    /// A freshly built view for `page`, which reads and changes `model`. Main thread only.
-    static QWidget* makePage(SettingsPage page, AppModel& model);
+    /// A freshly built view for `page`, which reads and changes `model` and asks `files` for
+    /// files. Main thread only.
+    static QWidget* makePage(SettingsPage page, AppModel& model, FileDialogs& files);
 
     SettingsList* rootList() const { return list_; }
     /// The page at `depth` in the path (0 is the first pushed); null past the end.
@@ -34,7 +38,7 @@ public:
     QWidget* currentView() const;
     /// The navigation bar's title and back button (hidden at the root).
     QString title() const;
-    QToolButton* backButton() const { return back_; }
+    QToolButton* backButton() const;
 
     /// Leaves the top page, as the back button does. Nothing happens at the root.
     void goBack();
@@ -56,8 +60,8 @@ private:
     void syncHardwareVisible(bool onScreen);
 
     AppModel& model_;
-    QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
+    FileDialogs& files_;
+    NavigationBar* bar_ = nullptr;
     QStackedWidget* stack_;
     SettingsList* list_;
     std::vector<Entry> pages_;

@@ -5,7 +5,17 @@
 namespace veltoria {
 
 std::string MidiFailure::description() const {
-    return "ALSA " + call + " failed (error " + formatInteger(status) + ")";
+    std::string text = "ALSA " + call + " failed";
+    if (!reason.empty()) {
+        text += ": " + reason;
+    }
+    text += " (error " + formatInteger(status) + ")";
+    if (sequencerMissing) {
+        text += ". The ALSA sequencer is missing on this computer. The snd-seq kernel module "
+                "provides it: load it (for example with “sudo modprobe snd-seq”) and start "
+                "Veltoria again.";
+    }
+    return text;
 }
 
 bool isChannelVoiceWord(std::uint32_t word) {

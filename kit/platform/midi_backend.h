@@ -16,8 +16,14 @@ namespace veltoria {
 struct MidiFailure {
     std::string call;
     int status = 0;
+    /// The library's own words for the status; empty when not known.
+    std::string reason = {};
+    /// The call failed because the computer has no MIDI sequencer at all.
+    bool sequencerMissing = false;
 
-    /// The user-facing text: "ALSA <call> failed (error <status>)".
+    /// The user-facing text: "ALSA <call> failed: <reason> (error <status>)" (without ": " and
+    /// the reason when it is not known), followed, when the sequencer is missing, by what
+    /// provides it and how to load it.
     std::string description() const;
     bool operator==(const MidiFailure&) const = default;
 };

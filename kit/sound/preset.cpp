@@ -1,5 +1,6 @@
 #include "kit/sound/preset.h"
 
+#include "kit/base/expected.h"
 #include "kit/base/format.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace {
 
 using json = nlohmann::json;
 using PresetError = Preset::PresetError;
-
-Failure failure(const PresetError& error) {
-    return Failure{error.description()};
-}
 
 std::string inQuotes(std::string_view key) {
     std::string text = "\"";
@@ -84,17 +81,36 @@ Result<std::vector<std::pair<std::string, long long>>> readValues(const json& ob
     return pairs;
 }
 
-Result<DeviceConfig> configFrom(const std::vector<std::pair<std::string, long long>>& pairs) {
+// Why a preset object was refused: one of the preset errors, or JSON of the wrong shape (a
+// member missing or of the wrong type), which the configuration text editor words apart.
+struct Refusal {
+    std::string text;
+    bool presetError = false;
+
+    std::string errorDescription() const { return text; }
+};
+using Decoded = Expected<Preset, Refusal>;
+
+Refusal refusal(const PresetError& error) {
+    return {error.description(), true};
+}
+
+Refusal shape(const std::string& text) {
+    return {text, false};
+}
+
+Expected<DeviceConfig, Refusal>
+configFrom(const std::vector<std::pair<std::string, long long>>& pairs) {
     DeviceConfig config;
     for (const auto& [key, value] : pairs) {
         const std::optional<VeltoParam> param = VeltoParams::fromKey(key);
         if (!param) {
-            return failure(PresetError::unknownParameter(key));
+            return refusal(PresetError::unknownParameter(key));
         }
         // Compared as 64-bit values so the text names the number exactly as it was written.
         const ParamRange allowed = range(*param);
         if (value < allowed.low || value > allowed.high) {
-            return failure(PresetError::outOfRange(key, value));
+            return refusal(PresetError::outOfRange(key, value));
         }
         config.set(*param, static_cast<int>(value)); // rounds an odd strike_directions up
     }
@@ -120,6 +136,42 @@ std::string positionOf(std::string_view bytes, std::size_t byte) {
     const std::size_t column = end - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
     return "line " + formatInteger(line) + ", column " +
            formatInteger(static_cast<long long>(column));
+}
+
+Decoded decodeObject(const json& object) {
+    if (!object.is_object()) {
+        return refusal(PresetError::notAPreset());
+    }
+    const auto formatMember = object.find("format");
+    if (formatMember == object.end() || !formatMember->is_string() ||
+        formatMember->get_ref<const std::string&>() != Preset::format) {
+        return refusal(PresetError::notAPreset());
+    }
+    const Result<const json*> versionMember = member(object, "version");
+    if (!versionMember) {
+        return shape(versionMember.error());
+    }
+    const Result<long long> version = readInteger(**versionMember, "\"version\"");
+    if (!version) {
+        return shape(version.error());
+    }
+    if (*version != Preset::formatVersion) {
+        return refusal(PresetError::unsupportedVersion(*version));
+    }
+    Uuid id = readID(object);
+    Result<std::string> presetName = readName(object);
+    if (!presetName) {
+        return shape(presetName.error());
+    }
+    const auto values = readValues(object);
+    if (!values) {
+        return shape(values.error());
+    }
+    Expected<DeviceConfig, Refusal> config = configFrom(*values);
+    if (!config) {
+        return config.failure();
+    }
+    return Preset{id, std::move(*presetName), *config};
 }
 
 } // namespace
@@ -167,39 +219,11 @@ json Preset::toJson() const {
 }
 
 Result<Preset> Preset::fromJson(const json& object) {
-    if (!object.is_object()) {
-        return failure(PresetError::notAPreset());
+    Decoded decoded = decodeObject(object);
+    if (!decoded) {
+        return Failure{decoded.failure().text};
     }
-    const auto formatMember = object.find("format");
-    if (formatMember == object.end() || !formatMember->is_string() ||
-        formatMember->get_ref<const std::string&>() != format) {
-        return failure(PresetError::notAPreset());
-    }
-    const Result<const json*> versionMember = member(object, "version");
-    if (!versionMember) {
-        return Failure{versionMember.error()};
-    }
-    const Result<long long> version = readInteger(**versionMember, "\"version\"");
-    if (!version) {
-        return Failure{version.error()};
-    }
-    if (*version != formatVersion) {
-        return failure(PresetError::unsupportedVersion(*version));
-    }
-    Uuid id = readID(object);
-    Result<std::string> presetName = readName(object);
-    if (!presetName) {
-        return Failure{presetName.error()};
-    }
-    const auto values = readValues(object);
-    if (!values) {
-        return Failure{values.error()};
-    }
-    Result<DeviceConfig> config = configFrom(*values);
-    if (!config) {
-        return Failure{config.error()};
-    }
-    return Preset{id, std::move(*presetName), *config};
+    return std::move(*decoded);
 }
 
 Result<std::string> Preset::jsonData() const {
@@ -212,6 +236,26 @@ Result<Preset> Preset::decode(std::string_view bytes) {
         return Failure{parsed.error()};
     }
     return fromJson(*parsed);
+}
+
+Result<Preset> Preset::fromEditedText(std::string_view text) {
+    json parsed;
+    try {
+        parsed = json::parse(text);
+    } catch (const json::parse_error& error) {
+        return Failure{"Not valid JSON: the text breaks off or is malformed at " +
+                       positionOf(text, error.byte) + "."};
+    } catch (const json::exception&) {
+        return Failure{"Not valid JSON: the text is malformed."};
+    }
+    Decoded decoded = decodeObject(parsed);
+    if (decoded) {
+        return std::move(*decoded);
+    }
+    if (decoded.failure().presetError) {
+        return Failure{decoded.failure().text};
+    }
+    return Failure{"Not valid JSON: " + decoded.failure().text};
 }
 
 Result<std::string> presetFileText(const json& value) {

@@ -56,6 +56,12 @@ struct Preset {
     /// JSON is broken, or as `fromJson` does.
     static Result<Preset> decode(std::string_view bytes);
 
+    /// The preset in a text the user edited, decoded as `decode` does, with the texts the
+    /// configuration editor shows: a `PresetError`'s own description, else "Not valid JSON: "
+    /// followed by what is wrong (where the JSON breaks, or which member is missing or of the
+    /// wrong type).
+    static Result<Preset> fromEditedText(std::string_view text);
+
     bool operator==(const Preset&) const = default;
 };
 

@@ -78,26 +78,28 @@ fs::path setAsideName(const fs::path& path, int attempt) {
 
 } // namespace
 
-std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size_t maxBytes) {
+Expected<std::string, ReadFailure> read(const fs::path& path, std::size_t maxBytes) {
+    using Kind = ReadFailure::Kind;
     // Non-blocking, so that a pipe in the file's place cannot hang the caller.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             std::error_code ignored;
             if (!fs::exists(fs::symlink_status(path, ignored))) {
-                return std::nullopt;
+                return ReadFailure{Kind::missing, "It does not exist."};
             }
         }
-        return Result<std::string>(
-            Failure{"It could not be opened: " + systemErrorText(errno) + "."});
+        return ReadFailure{Kind::unreadable,
+                           "It could not be opened: " + systemErrorText(errno) + "."};
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return Result<std::string>(Failure{"It is not a regular file."});
+        return ReadFailure{Kind::notRegular, "It is not a regular file."};
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        return Result<std::string>(Failure{
-            "It is larger than " + formatInteger(static_cast<long long>(maxBytes)) + " bytes."});
+        return ReadFailure{Kind::tooLarge, "It is larger than " +
+                                               formatInteger(static_cast<long long>(maxBytes)) +
+                                               " bytes."};
     }
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
@@ -107,8 +109,8 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
             continue;
         }
         if (got < 0) {
-            return Result<std::string>(
-                Failure{"It could not be read: " + systemErrorText(errno) + "."});
+            return ReadFailure{Kind::unreadable,
+                               "It could not be read: " + systemErrorText(errno) + "."};
         }
         if (got == 0) {
             break; // shrank while being read: keep what is there
@@ -116,7 +118,18 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
-    return Result<std::string>(std::move(bytes));
+    return bytes;
+}
+
+std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size_t maxBytes) {
+    Expected<std::string, ReadFailure> bytes = read(path, maxBytes);
+    if (bytes) {
+        return Result<std::string>(std::move(*bytes));
+    }
+    if (bytes.failure().kind == ReadFailure::Kind::missing) {
+        return std::nullopt;
+    }
+    return Result<std::string>(Failure{bytes.failure().text});
 }
 
 Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes) {

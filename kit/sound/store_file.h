@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/expected.h"
 #include "kit/base/result.h"
 
 #include <cstddef>
@@ -13,6 +14,26 @@ namespace veltoria {
 /// Reading and atomically replacing one small file that the application owns, so that a reader
 /// always finds either the old file or the complete new one. Main thread; no locks.
 namespace StoreFile {
+
+/// Why `read` gave no content.
+struct ReadFailure {
+    enum class Kind {
+        missing,    ///< nothing is there at all
+        notRegular, ///< a folder, pipe, device or socket
+        tooLarge,   ///< more than the bytes allowed
+        unreadable, ///< it could not be opened or read
+    };
+    Kind kind = Kind::unreadable;
+    /// A sentence on why, such as "It is not a regular file.".
+    std::string text;
+
+    std::string errorDescription() const { return text; }
+};
+
+/// The whole content of the regular file at `path` when it holds at most `maxBytes`. The file
+/// is opened without blocking and checked before anything is read, so a pipe, a device or a
+/// huge file is refused without waiting and without reading it.
+Expected<std::string, ReadFailure> read(const std::filesystem::path& path, std::size_t maxBytes);
 
 /// The whole content of `path`; nothing when no file is there at all; a text saying why when
 /// something is there that cannot be read, or that is larger than `maxBytes`.

@@ -435,6 +435,7 @@ void FakeVeltoInstrument::streamTick(std::uint64_t streamEpoch, int rate) {
     f.touchSize = sensors_.touchSize;
     // The running counters simply count frames: one motion sample and one strip reading each.
     f.imuSamples = static_cast<int>((framesSent_ + 1) % 16384);
+    f.taps = sensors_.taps;
     f.calibrations = 1;
     f.veltoFrames = f.imuSamples;
     if (!sensorFramesLost_) {

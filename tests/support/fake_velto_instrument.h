@@ -67,6 +67,7 @@ public:
         int rollCdeg = 0;
         int touchPos = 0;
         int touchSize = 0;
+        int taps = 0;                    // the running tap counter, 14 bits
         std::vector<TouchPoint> touches; // sent in touch frames by multi-touch builds
     };
 
@@ -108,6 +109,13 @@ public:
     /// Restarts with `bootID`: settings back to defaults, stream stopped, uptime from zero,
     /// and replies still on their way are lost.
     void restart(int bootID);
+
+    /// Takes new firmware, as the board does after an update: it restarts with `bootID` and
+    /// its hello reports `firmware` from then on.
+    void install(FirmwareVersion firmware, int bootID) {
+        setup_.firmware = firmware;
+        restart(bootID);
+    }
 
     void setStatus(const DeviceStatus& status) { setup_.status = status; }
     void setSensors(Sensors sensors) { sensors_ = std::move(sensors); }

@@ -1,5 +1,6 @@
 #include "tests/support/uf2_images.h"
 
+#include "kit/firmware/sha256.h"
 #include "tests/support/temporary_folder.h"
 
 #include <algorithm>
@@ -90,6 +91,21 @@ std::string xiaoInfoText() {
            "Board-ID: nRF52840-SeeedXiaoSense-v1\r\n"
            "SoftDevice: S140 version 7.3.0\r\n"
            "Date: Nov 12 2021\r\n";
+}
+
+BundledFirmware::FileReader carriedFirmware(const Bytes& image, const std::string& version) {
+    const BundledFirmware::Manifest manifest{version, "veltoria.uf2", SHA256::hex(image),
+                                             "Seeed Studio XIAO nRF52840 Sense"};
+    const std::string json = manifest.encode();
+    return [json, image](const std::string& name) -> std::optional<Bytes> {
+        if (name == BundledFirmware::manifestName) {
+            return Bytes(json.begin(), json.end());
+        }
+        if (name == "veltoria.uf2") {
+            return image;
+        }
+        return std::nullopt;
+    };
 }
 
 void makeBootloaderDrive(const std::filesystem::path& root, const std::string& info,

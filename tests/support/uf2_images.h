@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/firmware/bundled_firmware.h"
 #include "kit/firmware/uf2.h"
 
 #include <cstdint>
@@ -52,6 +53,10 @@ Bytes flashDump(const Bytes& application);
 
 /// An "INFO_UF2.TXT" as a Sense board's bootloader writes it.
 std::string xiaoInfoText();
+
+/// The files of a carried firmware: "firmware.json" naming "veltoria.uf2" at `version`, with
+/// the image's digest, and the image itself. Other names read as absent.
+BundledFirmware::FileReader carriedFirmware(const Bytes& image, const std::string& version);
 
 /// A folder laid out like the board's bootloader drive.
 void makeBootloaderDrive(const std::filesystem::path& root, const std::string& info,

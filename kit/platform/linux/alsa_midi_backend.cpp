@@ -1,5 +1,6 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 
+#include "kit/platform/linux/alsa_failure.h"
 #include "kit/platform/linux/input_poll.h"
 #include "kit/platform/midi_bytes_to_ump.h"
 
@@ -206,7 +207,7 @@ void AlsaMidiBackend::Client::run() {
             // Nothing will be received any more while sends may still work: the client has to
             // know, or the user would only see replies time out.
             if (!stopping_ && handlers_.inputStopped) {
-                handlers_.inputStopped(*polled.failure);
+                handlers_.inputStopped(explainAlsaFailure(*polled.failure));
             }
             return;
         }
@@ -396,10 +397,10 @@ std::optional<MidiFailure> AlsaMidiBackend::open(const std::string& name, Handle
     close();
     auto client = std::make_unique<Client>(clock_, std::move(handlers));
     if (auto failure = client->open(options_.sequencer, name)) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     if (auto failure = client->start()) {
-        return failure;
+        return explainAlsaFailure(std::move(*failure));
     }
     client_ = std::move(client);
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "kit/platform/linux/alsa_virtual_source.h"
 
 #include "kit/platform/linux/alsa_endpoint_list.h"
+#include "kit/platform/linux/alsa_failure.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ private:
 };
 
 Failure failure(const char* call, int status) {
-    return Failure{MidiFailure{call, status}.description()};
+    return Failure{explainAlsaFailure(MidiFailure{call, status}).description()};
 }
 
 } // namespace

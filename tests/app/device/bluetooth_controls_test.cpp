@@ -1,9 +1,9 @@
 #include "app/device/bluetooth_controls.h"
 #include "app/look/color.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/veltoria_icon.h"
 #include "tests/app/support/settings_view_rig.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 
@@ -201,7 +201,7 @@ private slots:
         test::connectWithStatus(rig);
         BluetoothControls controls(*rig.model);
         controls.show();
-        QCheckBox* toggle = controls.discoverableToggle();
+        ToggleSwitch* toggle = controls.discoverableToggle();
         QVERIFY(!toggle->isChecked());
 
         const int revision = rig.model->sessionRevision();

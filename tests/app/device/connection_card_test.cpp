@@ -1,7 +1,8 @@
 #include "app/device/connection_card.h"
+#include "app/look/busy_indicator.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/view_support.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +51,8 @@ private slots:
                            QStringLiteral("Seeed Studio XIAO nRF52840 Sense · firmware 0.5.0")};
         QTest::newRow("MIDI failure")
             << State::midiFailure
-            << QStringList{"MIDI is unavailable: ALSA snd_seq_open failed (error -2)"};
+            << QStringList{QStringLiteral("MIDI is unavailable: ") +
+                           QString::fromStdString(test::missingSequencer().description())};
     }
 
     void eachStateShowsOnlyItsOwnTexts() {
@@ -200,8 +202,11 @@ private slots:
         card.connectButton()->click();
         test::settle();
         QCOMPARE(card.shownState(), State::connecting);
+        auto* waiting = card.findChild<BusyIndicator*>();
+        QVERIFY(waiting != nullptr && waiting->isSpinning());
         rig.run(0.5);
         QCOMPARE(card.shownState(), State::connected);
+        QVERIFY(!waiting->isSpinning());
         card.disconnectButton()->click();
         test::settle();
         QCOMPARE(rig.phase(), Kind::disconnected);

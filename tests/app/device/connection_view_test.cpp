@@ -4,10 +4,12 @@
 #include "app/device/endpoint_picker.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/toggle_switch.h"
 #include "tests/app/support/settings_view_rig.h"
+#include "tests/app/support/view_support.h"
 
-#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -207,7 +209,7 @@ private slots:
         rig.startConnected();
         ConnectionView view(*rig.model);
         view.show();
-        QCheckBox* toggle = view.autoConnectToggle();
+        ToggleSwitch* toggle = view.autoConnectToggle();
         QCOMPARE(toggle->text(),
                  QStringLiteral("Connect automatically when Veltoria is plugged in"));
         QVERIFY(toggle->isChecked());
@@ -245,6 +247,71 @@ private slots:
         test::settle();
         QVERIFY(!view.bluetoothControls()->isVisibleTo(&view));
         QVERIFY(pairing->isVisibleTo(&view));
+    }
+
+    // "Replies from" and "Requests to" used to start their choosers at different places.
+    void thePickersOfEverySectionStartAtOnePlace() {
+        AppModelRig rig;
+        startIdle(rig);
+        ConnectionView view(*rig.model);
+        view.resize(700, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<int> starts;
+        for (const EndpointPicker* picker : view.findChildren<EndpointPicker*>()) {
+            starts << picker->comboBox()->mapTo(&view, QPoint()).x();
+        }
+        QCOMPARE(starts.size(), 3);
+        QCOMPARE(starts[1], starts[0]);
+        QCOMPARE(starts[2], starts[0]);
+    }
+
+    void saysWhyThePickersAreEmpty_data() {
+        QTest::addColumn<bool>("midi");
+        QTest::addColumn<bool>("instrument");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no MIDI at all")
+            << false << false
+            << QStringLiteral("MIDI is unavailable, so there are no ports to choose: ") +
+                   QString::fromStdString(test::missingSequencer().description());
+        QTest::newRow("no port listed")
+            << true << false
+            << QStringLiteral("No MIDI ports are listed yet. Plug Veltoria into this computer "
+                              "with a USB cable; its ports appear here as soon as it's detected.");
+        QTest::newRow("ports to choose") << true << true << QString();
+    }
+    void saysWhyThePickersAreEmpty() {
+        QFETCH(bool, midi);
+        QFETCH(bool, instrument);
+        QFETCH(QString, reason);
+        AppModelRig rig;
+        if (!midi) {
+            rig.backend.failOpen(test::missingSequencer());
+        }
+        if (instrument) {
+            rig.plugInMIDI();
+        }
+        rig.start();
+        ConnectionView view(*rig.model);
+        view.resize(600, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.emptyPortsNote()->isVisibleTo(&view), !reason.isEmpty());
+        if (!reason.isEmpty()) {
+            QCOMPARE(view.emptyPortsNote()->text(), reason);
+            // The long text wraps across the card's width and is not cut off.
+            QCoreApplication::processEvents();
+            const QLabel* text = view.emptyPortsNote()->textLabel();
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
+            QVERIFY(text->width() > 300);
+        }
+        if (midi && !instrument) {
+            // The note goes as soon as the instrument's ports are listed.
+            rig.plugInMIDI();
+            rig.step();
+            QVERIFY(!view.emptyPortsNote()->isVisibleTo(&view));
+            QCOMPARE(view.sourcePicker()->comboBox()->count(), 3);
+        }
     }
 
     void showsTheSectionsWithTheirFooters() {

@@ -1,10 +1,10 @@
 #include "app/live/mic_test_panel.h"
 #include "app/live/mic_waveform.h"
+#include "app/look/toggle_switch.h"
 #include "kit/serial/raw_serial.h"
 #include "tests/app/support/mic_test_rig.h"
 #include "tests/app/support/view_support.h"
 
-#include <QCheckBox>
 #include <QTest>
 
 #include <cerrno>

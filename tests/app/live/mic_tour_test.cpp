@@ -1,9 +1,9 @@
 #include "app/live/mic_test_panel.h"
+#include "app/look/toggle_switch.h"
 #include "app/look/veltoria_stage.h"
 #include "tests/app/support/mic_test_rig.h"
 #include "tests/app/support/screenshots.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QTest>

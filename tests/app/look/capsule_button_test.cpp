@@ -3,10 +3,13 @@
 #include "app/look/typography.h"
 #include "tests/support/widget_pixels.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace veltoria {
@@ -124,6 +127,25 @@ private slots:
         QCOMPARE(
             secondary.sizeHint(),
             QSize(plain.horizontalAdvance(QStringLiteral("Connect")) + 28, plain.height() + 12));
+
+        // An icon stands before the label and keeps the same padding.
+        SecondaryButton withIcon(QStringLiteral("Connect"));
+        QPixmap square(8, 8);
+        square.fill(Qt::white);
+        withIcon.setIcon(QIcon(square));
+        withIcon.setIconSize(QSize(20, 20));
+        QCOMPARE(withIcon.sizeHint(),
+                 QSize(secondary.sizeHint().width() + 20 + CapsuleButton::iconGap,
+                       std::max(plain.height(), 20) + 12));
+    }
+
+    void aDestructiveActionIsRedOnlyWhileEnabled() {
+        SecondaryButton restore(QStringLiteral("Restore firmware defaults"));
+        restore.setDestructive(true);
+        QCOMPARE(restore.colors().label, Color::red());
+        QCOMPARE(restore.colors().fill, Color::Veltoria::graphite());
+        restore.setEnabled(false);
+        QCOMPARE(restore.colors().label, Color::Veltoria::ash());
     }
 };
 

@@ -52,6 +52,25 @@ private slots:
             QCOMPARE(answers.front(), c.expected);
         }
     }
+
+    void aFolderDialogStartsInTheGivenFolderAndNamesItsConfirmButton() {
+        const QTemporaryDir folder;
+        QWidget window;
+        QtFileDialogs files;
+        std::optional<QString> answer;
+        FileDialogs::Request request;
+        request.title = QStringLiteral("Choose the drive");
+        request.directory = folder.path();
+        request.acceptLabel = QStringLiteral("Allow");
+        files.openFolder(&window, request, [&](std::optional<QString> path) { answer = path; });
+        auto* dialog = window.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        QCOMPARE(dialog->labelText(QFileDialog::Accept), QStringLiteral("Allow"));
+        QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+        static_cast<QDialog*>(dialog)->reject();
+        QCOMPARE(answer, std::nullopt);
+    }
 };
 
 } // namespace veltoria

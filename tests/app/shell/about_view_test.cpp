@@ -43,6 +43,11 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Veltoria")));
         QVERIFY(texts.contains(QStringLiteral("Hardware")));
         QVERIFY(texts.contains(QStringLiteral("License")));
+
+        // The licence it names is the one the repository carries, and it says where that is.
+        const QString licence = about.findChild<QLabel*>(QStringLiteral("licence"))->text();
+        QVERIFY(licence.contains(QStringLiteral("MIT License")));
+        QVERIFY(licence.contains(QStringLiteral("the file LICENSE")));
     }
 };
 

@@ -1,4 +1,6 @@
+#include "app/device/connection_card.h"
 #include "app/device/hardware_summary_view.h"
+#include "app/look/card.h"
 #include "app/shell/content_view.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
@@ -6,6 +8,7 @@
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/view_support.h"
 
+#include <QCoreApplication>
 #include <QPropertyAnimation>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,6 +89,32 @@ private slots:
         test::settle();
         QCOMPARE(summary->rows(), window.rig.model->hardware().rows());
         QVERIFY(summary->rows() != unconnected);
+    }
+
+    void homeAndSettingsShareOneContentColumn_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the default window") << ContentView::defaultSize.width();
+        QTest::newRow("a wide window") << 1600;
+        QTest::newRow("a narrow window") << 520;
+    }
+    void homeAndSettingsShareOneContentColumn() {
+        QFETCH(int, width);
+        Window window;
+        window.view->resize(width, ContentView::defaultSize.height());
+        QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+        const auto span = [&window](const QWidget* card) {
+            const QPoint left = card->mapTo(window.view.get(), QPoint());
+            return std::make_pair(left.x(), card->width());
+        };
+        const auto home = span(window.view->home()->connectionCard());
+
+        window.rig.model->setTab(AppTab::settings);
+        test::settle();
+        QCoreApplication::processEvents(); // the page's layout
+        const auto* settingsCard = window.view->settings()->currentView()->findChild<Card*>();
+        QVERIFY(settingsCard);
+        QCOMPARE(span(settingsCard), home);
+        QVERIFY(home.second <= ColumnPage::maxColumnWidth);
     }
 
     void launchOptionsApplyWhenTheWindowFirstAppears() {

@@ -27,7 +27,8 @@ private slots:
     void pagesLiveWhileInThePathAndPoppedPagesAreDestroyed() {
         AppModelRig rig;
         rig.start();
-        SettingsView view(*rig.model);
+        test::FakeFileDialogs files;
+        SettingsView view(*rig.model, files);
         view.show();
         QCOMPARE(view.currentView(), view.rootList());
         QCOMPARE(view.title(), QStringLiteral("Settings"));
@@ -80,7 +81,8 @@ private slots:
     void rowsAppendTheirPageAndAboutHasNoSubtitleLine() {
         AppModelRig rig;
         rig.start();
-        SettingsView view(*rig.model);
+        test::FakeFileDialogs files;
+        SettingsView view(*rig.model, files);
         view.show();
         for (const SettingsPage page : SettingsPages::allCases) {
             SettingsRow* row = view.rootList()->rowOf(page);
@@ -151,7 +153,8 @@ private slots:
         } else {
             rig.start();
         }
-        SettingsView view(*rig.model);
+        test::FakeFileDialogs files;
+        SettingsView view(*rig.model, files);
         view.show();
         QCOMPARE(rig.model->hardware().bleMIDI, bleMIDI);
         QCOMPARE(view.rootList()->bluetoothPanel()->isVisibleTo(view.rootList()), bleMIDI);

@@ -5,6 +5,7 @@
 #include "tests/support/fake_audio_output.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/fake_velto_instrument.h"
+#include "tests/support/fake_volumes.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/memory_settings_store.h"
 #include "tests/support/velto_stream_frames.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +68,9 @@ public:
         });
     }
 
-    /// Builds the model the way the application does, without the timer.
+    /// Builds the model the way the application does, without the timer. The firmware
+    /// update's file work runs on the rig's scheduler, so each step moves an install on by one
+    /// stage.
     void start(bool runTimer = false) {
         model = std::make_unique<AppModel>(AppModel::Services{
             .midiBackend = std::move(ownedBackend),
@@ -74,10 +78,16 @@ public:
             .mainThread = main,
             .settings = settings,
             .usbRegistry = usb,
-            .baseFolder = "/nonexistent/base",
+            .baseFolder = baseFolder,
             .runTimer = runTimer,
             .scheduler = &scheduler,
             .audioOutput = &audio,
+            .firmwareWorker = &scheduler,
+            .volumes = &volumes,
+            .volumeWatch = &volumeWatch,
+            .firmwareFiles = firmwareFiles,
+            .revealFolder =
+                [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
         });
     }
 
@@ -166,6 +176,15 @@ public:
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
     FakeAudioOutput audio;
+    /// Where the model keeps its files; tests that write there point it at a folder of their
+    /// own before `start()`.
+    std::filesystem::path baseFolder = "/nonexistent/base";
+    FakeMountedVolumes volumes;
+    FakeVolumeWatch volumeWatch;
+    /// The carried firmware's files; empty: the build carries none.
+    BundledFirmware::FileReader firmwareFiles;
+    /// The folders the model opened in the file manager.
+    std::vector<std::filesystem::path> revealed;
 
 private:
     std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it

@@ -35,10 +35,15 @@ inline void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+/// How opening MIDI fails on a computer without the ALSA sequencer.
+inline MidiFailure missingSequencer() {
+    return {"snd_seq_open", -2, "No such file or directory", true};
+}
+
 /// Starts the rig's model and brings the connection to `state` the way it happens in use:
 /// nothing plugged in; the instrument found with automatic connection off; a handshake the
 /// silent instrument leaves waiting, then timed out; a finished handshake; or a MIDI client
-/// that could not be created.
+/// that could not be created because the computer has no sequencer.
 inline void reach(AppModelRig& rig, ConnectionCard::State state) {
     using State = ConnectionCard::State;
     switch (state) {
@@ -63,7 +68,7 @@ inline void reach(AppModelRig& rig, ConnectionCard::State state) {
         rig.startConnected();
         return;
     case State::midiFailure:
-        rig.backend.failOpen(MidiFailure{"snd_seq_open", -2});
+        rig.backend.failOpen(missingSequencer());
         rig.start();
         return;
     }

@@ -95,6 +95,13 @@ TEST(PresetFuzz, DamagedPresetTextsDecodeSafelyOrFailWithAText) {
         } else {
             EXPECT_FALSE(preset.error().empty());
         }
+        // The JSON editor reads the same text the same way, only wording failures its own way.
+        const Result<Preset> edited = Preset::fromEditedText(text);
+        EXPECT_EQ(edited.ok(), preset.ok());
+        if (edited && preset) {
+            EXPECT_EQ(edited->name, preset->name);
+            EXPECT_EQ(edited->config, preset->config);
+        }
         if (HasFailure()) {
             FAIL() << "input " << i << ": " << testing::PrintToString(text);
         }

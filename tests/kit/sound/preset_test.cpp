@@ -170,5 +170,43 @@ TEST(Preset, EmptyOrBlankBytesAreNotValidJSON) {
     }
 }
 
+// The configuration editor words a refused preset as the decoder does, and anything else as
+// text that is not valid JSON.
+TEST(Preset, EditedTextFailsWithTheEditorsWords) {
+    const struct {
+        const char* file;
+        std::string expected;
+    } cases[] = {
+        {"format_other", "Not a Veltoria preset file."},
+        {"not_an_object", "Not a Veltoria preset file."},
+        {"version_2", "Unsupported preset version 2."},
+        {"unknown_parameter", "Unknown parameter Channel."},
+        {"out_of_range_odd", "Value 7 for strike_directions is out of range."},
+        {"version_text", R"(Not valid JSON: "version" must be an integer.)"},
+        {"name_missing", R"(Not valid JSON: "name" is missing.)"},
+        {"value_real", R"(Not valid JSON: The value of "mode" must be an integer.)"},
+        {"broken_json", "Not valid JSON: the text breaks off or is malformed at line 4, column 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result<Preset> preset = Preset::fromEditedText(
+            test::soundFixture(std::string("decode_errors/") + c.file + ".json"));
+        ASSERT_FALSE(preset);
+        EXPECT_EQ(preset.error(), c.expected);
+    }
+    const Result<Preset> empty = Preset::fromEditedText("");
+    ASSERT_FALSE(empty);
+    EXPECT_TRUE(empty.error().starts_with("Not valid JSON: ")) << empty.error();
+}
+
+TEST(Preset, EditedTextReadsThePresetForm) {
+    const Result<Preset> preset = Preset::fromEditedText(
+        R"({"format": "velto-preset", "version": 1, "name": "x", "values": {"mode": 2}})");
+    ASSERT_TRUE(preset) << preset.error();
+    DeviceConfig expected;
+    expected.set(VeltoParam::mode, 2);
+    EXPECT_EQ(preset->config, expected);
+}
+
 } // namespace
 } // namespace veltoria

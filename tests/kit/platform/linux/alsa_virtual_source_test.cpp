@@ -1,10 +1,10 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 #include "kit/platform/linux/alsa_virtual_source.h"
+#include "tests/support/sequencer_skip.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <poll.h>
 #include <vector>
 
@@ -82,9 +82,7 @@ struct Listener {
 };
 
 TEST(AlsaVirtualSource, OthersSeeAReadOnlyPortAndReceiveWhatItPlays) {
-    if (!std::filesystem::exists("/dev/snd/seq")) {
-        GTEST_SKIP() << "No ALSA sequencer on this machine (/dev/snd/seq is missing)";
-    }
+    VELTORIA_REQUIRE_SEQUENCER();
     SteadyClock clock;
     AlsaMidiBackend backend(clock);
     ASSERT_FALSE(backend.open("Veltoria Test", {}));

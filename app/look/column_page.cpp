@@ -1,0 +1,44 @@
+#include "app/look/column_page.h"
+
+#include "app/look/veltoria_stage.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veltoria {
+
+ColumnPage::ColumnPage(QWidget* parent) : QScrollArea(parent) {
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    fitColumn();
+    setWidget(content);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    veltoriaGround(this);
+}
+
+int ColumnPage::sideMargin(int width) {
+    return std::max(padding, (width - maxColumnWidth) / 2);
+}
+
+bool ColumnPage::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        fitColumn(); // also when the scroll bar comes or goes
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void ColumnPage::fitColumn() {
+    // Centred in the page's whole width, not the viewport's: a scroll bar coming or going then
+    // does not move the column, which stays where the other pages have theirs.
+    const int side = sideMargin(width());
+    const int scrollBar = width() - viewport()->width();
+    const QMargins margins(side, padding, std::max(padding, side - scrollBar), padding);
+    if (column_->contentsMargins() != margins) {
+        column_->setContentsMargins(margins);
+    }
+}
+
+} // namespace veltoria

@@ -1,0 +1,141 @@
+#include "app/model/sound_editing.h"
+#include "kit/link/config_session.h"
+#include "kit/sound/preset_file.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+
+namespace veltoria {
+
+void SoundEditing::setPresetError(std::optional<std::string> text) {
+    publish(presetError_, std::move(text));
+}
+
+void SoundEditing::reloadBuiltInEdits() {
+    std::map<std::string, DeviceConfig> edits;
+    // When several stored edits carry the same name, the first one counts.
+    for (const Preset& stored : builtInStore_.presets()) {
+        edits.emplace(stored.name, stored.config);
+    }
+    publish(builtInEdits_, std::move(edits));
+}
+
+void SoundEditing::reloadPresets() {
+    publish(presets_, presetStore_.presets());
+}
+
+bool SoundEditing::stored(const Result<void>& result, PresetStore& store) {
+    // A store file that could not be read was set aside by this write: the user hears of it.
+    const std::optional<std::string> notice = store.takeNotice();
+    if (!result) {
+        setPresetError(notice ? *notice + " " + result.error() : result.error());
+        return false;
+    }
+    if (notice) {
+        setPresetError(notice);
+    }
+    return true;
+}
+
+void SoundEditing::newPreset() {
+    const auto held = batch();
+    const ConfigSession& session = link().session;
+    // Unsent edits are the new preset's starting point; otherwise what the instrument plays.
+    if (session.acknowledged() && session.unappliedChanges(draft_).empty()) {
+        setDraft(*session.acknowledged());
+    }
+    setEditing(EditTarget::newPreset());
+}
+
+void SoundEditing::saveEdits() {
+    const auto held = batch();
+    if (editing_.kind == EditTarget::Kind::builtIn) {
+        const std::vector<Preset>& edits = builtInStore_.presets();
+        const auto earlier = std::find_if(edits.begin(), edits.end(),
+                                          [&](const Preset& p) { return p.name == editing_.id; });
+        // One stored edit per built-in: a second save replaces the first.
+        const Uuid id = earlier != edits.end() ? earlier->id : Uuid::random();
+        if (stored(builtInStore_.save({id, editing_.id, draft_}), builtInStore_)) {
+            reloadBuiltInEdits();
+        }
+    } else if (editing_.kind == EditTarget::Kind::saved) {
+        const Preset* preset = savedPreset(editing_.id);
+        if (preset == nullptr) {
+            return; // deleted meanwhile
+        }
+        if (stored(presetStore_.save({preset->id, preset->name, draft_}), presetStore_)) {
+            reloadPresets();
+        }
+    }
+}
+
+void SoundEditing::saveAsNew(std::string_view name) {
+    const QString trimmed =
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    const auto held = batch();
+    const Preset preset{Uuid::random(), trimmed.toStdString(), draft_};
+    if (stored(presetStore_.save(preset), presetStore_)) {
+        reloadPresets();
+        setEditing(EditTarget::saved(preset.id));
+    }
+}
+
+void SoundEditing::duplicate(const DeviceConfig& config, std::string name) {
+    const auto held = batch();
+    if (stored(presetStore_.save({Uuid::random(), std::move(name), config}), presetStore_)) {
+        reloadPresets();
+    }
+}
+
+void SoundEditing::deletePreset(const Uuid& id) {
+    const auto held = batch();
+    if (stored(presetStore_.remove(id), presetStore_)) {
+        reloadPresets();
+    }
+}
+
+void SoundEditing::restoreBuiltIn(const std::string& id) {
+    const auto held = batch();
+    // As the store stood when the restore began; each matching edit goes by its own id.
+    const std::vector<Preset> edits = builtInStore_.presets();
+    for (const Preset& edit : edits) {
+        if (edit.name == id && !stored(builtInStore_.remove(edit.id), builtInStore_)) {
+            return;
+        }
+    }
+    reloadBuiltInEdits();
+    if (editing_ == EditTarget::builtIn(id)) {
+        for (const BuiltInPreset& builtIn : builtIns()) {
+            if (builtIn.id == id) {
+                setDraft(builtIn.config);
+            }
+        }
+    }
+}
+
+void SoundEditing::importPreset(const std::filesystem::path& file) {
+    const auto held = batch();
+    Result<Preset> preset = PresetFile::read(file);
+    if (!preset) {
+        setPresetError(preset.error());
+        return;
+    }
+    // The id in the file is never used: importing a file twice gives two presets.
+    preset->id = Uuid::random();
+    if (stored(presetStore_.save(*preset), presetStore_)) {
+        reloadPresets();
+    }
+}
+
+void SoundEditing::exportPreset(const Preset& preset, const std::filesystem::path& file) {
+    if (const Result<void> written = PresetFile::write(preset, file); !written) {
+        setPresetError(written.error());
+    }
+}
+
+} // namespace veltoria

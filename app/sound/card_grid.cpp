@@ -1,0 +1,54 @@
+#include "app/sound/card_grid.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace veltoria {
+
+CardGrid::CardGrid(int minimumCellWidth, QWidget* parent)
+    : QWidget(parent), minimumCellWidth_(minimumCellWidth), grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(spacing);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void CardGrid::setCards(std::vector<QWidget*> cards) {
+    for (QWidget* old : cards_) {
+        if (std::find(cards.begin(), cards.end(), old) == cards.end()) {
+            grid_->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    cards_ = std::move(cards);
+    place();
+}
+
+int CardGrid::columnsFor(int width) const {
+    return std::max(1, (width + spacing) / (minimumCellWidth_ + spacing));
+}
+
+void CardGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (columnsFor(event->size().width()) != columns_) {
+        place();
+    }
+}
+
+void CardGrid::place() {
+    columns_ = columnsFor(width());
+    for (QWidget* card : cards_) {
+        grid_->removeWidget(card);
+    }
+    // Every column of the width shares it, also when fewer cards than columns fill a row.
+    for (int c = 0; c < std::max(grid_->columnCount(), columns_); ++c) {
+        grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
+    }
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        grid_->addWidget(cards_[i], index / columns_, index % columns_);
+    }
+}
+
+} // namespace veltoria

@@ -1,0 +1,333 @@
+#include "app/sound/param_controls.h"
+
+#include "app/look/color.h"
+#include "app/look/toggle_switch.h"
+#include "app/look/typography.h"
+#include "app/look/widget_sync.h"
+#include "app/model/app_model.h"
+#include "kit/base/format.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace veltoria {
+
+namespace {
+
+QString number(long long value) {
+    return QString::fromStdString(formatInteger(value));
+}
+
+QToolButton* stepButton(const QString& text, const QString& name) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setAccessibleName(name);
+    button->setFixedWidth(26);
+    return button;
+}
+
+// A whole number as typed, with an optional sign and surrounding blanks; none for other text.
+std::optional<long long> parseWhole(const QString& text) {
+    const std::string digits = text.trimmed().toStdString();
+    const char* begin = digits.data();
+    const char* end = begin + digits.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    long long value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (begin == end || stop != end) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Far outside every range: held to the nearer end like any other value.
+        return *begin == '-' ? std::numeric_limits<long long>::min()
+                             : std::numeric_limits<long long>::max();
+    }
+    return value;
+}
+
+// One segment of a segmented picker: the chosen one filled with the accent colour.
+class SegmentButton : public QToolButton {
+public:
+    explicit SegmentButton(const QString& text) {
+        setText(text);
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        using V = Color::Veltoria;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const bool chosen = isChecked();
+        const QColor fill = chosen ? (isEnabled() ? V::signal() : V::unavailable()) : V::graphite();
+        painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, 6, 6);
+        painter.setPen(chosen && isEnabled() ? V::black()
+                                             : (isEnabled() ? V::warmWhite() : V::ash()));
+        painter.drawText(area, Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+// ---- Stepper -------------------------------------------------------------------------------
+
+Stepper::Stepper(int low, int high, int step, QWidget* parent)
+    : QWidget(parent), low_(low), high_(high), step_(step), value_(low),
+      down_(stepButton(QStringLiteral("−"), QStringLiteral("Decrease"))),
+      up_(stepButton(QStringLiteral("+"), QStringLiteral("Increase"))) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(down_);
+    layout->addWidget(up_);
+    connect(down_, &QToolButton::clicked, this, [this] { press(-1); });
+    connect(up_, &QToolButton::clicked, this, [this] { press(+1); });
+    setValue(low);
+}
+
+void Stepper::setValue(int value) {
+    value_ = value;
+    syncEnabled(down_, value_ > low_);
+    syncEnabled(up_, value_ < high_);
+}
+
+void Stepper::press(int direction) {
+    const long long next = static_cast<long long>(value_) + direction * step_;
+    emit stepped(static_cast<int>(std::clamp<long long>(next, low_, high_)));
+}
+
+// ---- AckBadge ------------------------------------------------------------------------------
+
+AckBadge::AckBadge(AppModel& model, VeltoParam param, Format format, QWidget* parent)
+    : QLabel(parent), model_(model), param_(param), format_(std::move(format)) {
+    setTextFormat(Qt::PlainText);
+    Typography::apply(this, TextStyle::caption);
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, Color::Veltoria::amber());
+    setPalette(colors);
+    hide();
+}
+
+void AckBadge::refresh() {
+    const std::optional<DeviceConfig>& confirmed = model_.session().acknowledged();
+    const bool differs = confirmed && (*confirmed)[param_] != model_.sound().draft()[param_];
+    if (differs) {
+        syncText(this, QStringLiteral("device: ") + format_((*confirmed)[param_]));
+    }
+    syncShown(this, differs);
+}
+
+// ---- ParamControl --------------------------------------------------------------------------
+
+ParamControl::ParamControl(AppModel& model, VeltoParam param, QString label, QWidget* parent)
+    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), param_(param),
+      label_(std::move(label)) {
+    row_->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ParamControl::refresh() {
+    drawValue(value());
+    if (badge_ != nullptr) {
+        badge_->refresh();
+    }
+    syncEnabled(this, !model_.session().unsupported(param_));
+}
+
+int ParamControl::value() const {
+    return model_.sound().draft()[param_];
+}
+
+void ParamControl::write(int value) {
+    DeviceConfig draft = model_.sound().draft();
+    draft.set(param_, value);
+    model_.sound().setDraft(draft);
+}
+
+void ParamControl::addBadge(AckBadge::Format format) {
+    badge_ = new AckBadge(model_, param_, std::move(format));
+    row_->addWidget(badge_, 0, Qt::AlignVCenter);
+}
+
+// ---- ParamStepper --------------------------------------------------------------------------
+
+ParamStepper::ParamStepper(AppModel& model, VeltoParam param, const QString& label, int step,
+                           ParamFormat format, QWidget* parent)
+    : ParamControl(model, param, label, parent), format_(format),
+      caption_(Typography::label(QString())),
+      stepper_(new Stepper(range(param).low, range(param).high, step)) {
+    caption_->setWordWrap(false);
+    row_->addWidget(caption_, 1);
+    row_->addWidget(stepper_, 0, Qt::AlignVCenter);
+    addBadge([format](int v) { return QString::fromStdString(formatParamValue(format, v)); });
+    connect(stepper_, &Stepper::stepped, this, [this](int v) { write(v); });
+    refresh();
+}
+
+void ParamStepper::drawValue(int value) {
+    syncText(caption_, label() + QStringLiteral(": ") +
+                           QString::fromStdString(formatParamValue(format_, value)));
+    stepper_->setValue(value);
+}
+
+// ---- ParamChoice ---------------------------------------------------------------------------
+
+ParamChoice::ParamChoice(AppModel& model, VeltoParam param, const QString& label,
+                         std::vector<ParamOption> options, QWidget* parent)
+    : ParamControl(model, param, label, parent), options_(std::move(options)),
+      picker_(new QComboBox) {
+    for (const ParamOption& option : options_) {
+        picker_->addItem(QString::fromStdString(option.text), option.value);
+    }
+    picker_->setAccessibleName(label);
+    row_->addWidget(Typography::label(label), 1);
+    row_->addWidget(picker_, 0, Qt::AlignVCenter);
+    addBadge([this](int v) {
+        const auto named = std::find_if(options_.begin(), options_.end(),
+                                        [v](const ParamOption& o) { return o.value == v; });
+        return named != options_.end() ? QString::fromStdString(named->text) : number(v);
+    });
+    // Only the user's choice writes; a refresh sets the index with signals blocked.
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(options_.size())) {
+            write(options_[static_cast<std::size_t>(index)].value);
+        }
+    });
+    refresh();
+}
+
+void ParamChoice::drawValue(int value) {
+    const int index = picker_->findData(value);
+    if (picker_->currentIndex() != index) {
+        const QSignalBlocker quiet(picker_);
+        picker_->setCurrentIndex(index);
+    }
+}
+
+// ---- ParamSegments -------------------------------------------------------------------------
+
+ParamSegments::ParamSegments(AppModel& model, VeltoParam param, const QString& label,
+                             std::vector<ParamOption> options, QWidget* parent)
+    : ParamControl(model, param, label, parent), options_(std::move(options)) {
+    row_->addWidget(Typography::label(label));
+    row_->setSpacing(4);
+    row_->addSpacing(8);
+    for (const ParamOption& option : options_) {
+        auto* segment = new SegmentButton(QString::fromStdString(option.text));
+        const int chosen = option.value;
+        // A click on the checked segment keeps it checked: only the draft decides.
+        connect(segment, &QToolButton::clicked, this, [this, chosen] {
+            write(chosen);
+            drawValue(value());
+        });
+        segments_.push_back(segment);
+        row_->addWidget(segment, 1);
+    }
+    refresh();
+}
+
+void ParamSegments::drawValue(int value) {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        syncChecked(segments_[i], options_[i].value == value);
+    }
+}
+
+// ---- ParamToggle ---------------------------------------------------------------------------
+
+ParamToggle::ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent)
+    : ParamControl(model, param, label, parent), toggle_(new ToggleSwitch(label)) {
+    row_->addWidget(toggle_);
+    row_->addStretch(1);
+    addBadge([](int v) { return v == 1 ? QStringLiteral("on") : QStringLiteral("off"); });
+    connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) { write(on ? 1 : 0); });
+    refresh();
+}
+
+void ParamToggle::drawValue(int value) {
+    syncChecked(toggle_, value == 1);
+}
+
+// ---- RawParamRow ---------------------------------------------------------------------------
+
+RawParamRow::RawParamRow(AppModel& model, VeltoParam param, QWidget* parent)
+    : ParamControl(model, param, QString(), parent),
+      range_(Typography::label(QString(), TextStyle::caption2, Color::secondary())),
+      field_(new QLineEdit), stepper_(new Stepper(range(param).low, range(param).high, 1)) {
+    QLabel* numberLabel = Typography::label(number(veltoria::rawValue(param)), TextStyle::caption,
+                                            Color::secondary());
+    numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    numberLabel->setFixedWidth(24);
+    row_->addWidget(numberLabel);
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    QLabel* keyLabel = Typography::label(
+        QString::fromUtf8(key(param).data(), static_cast<qsizetype>(key(param).size())),
+        TextStyle::callout);
+    keyLabel->setFont(Typography::monospaced(TextStyle::callout));
+    names->addWidget(keyLabel);
+    range_->setWordWrap(false);
+    names->addWidget(range_);
+    row_->addLayout(names, 1);
+
+    field_->setFixedWidth(64);
+    field_->setAlignment(Qt::AlignRight);
+    field_->setAccessibleName(keyLabel->text());
+    row_->addWidget(field_, 0, Qt::AlignVCenter);
+    row_->addWidget(stepper_, 0, Qt::AlignVCenter);
+    addBadge(number);
+    connect(field_, &QLineEdit::editingFinished, this, &RawParamRow::commitField);
+    connect(stepper_, &Stepper::stepped, this,
+            [this](int v) { write(rawValue(this->param(), v)); });
+    refresh();
+}
+
+int RawParamRow::rawValue(VeltoParam param, long long value) {
+    const ParamRange allowed = range(param);
+    const int held = static_cast<int>(std::clamp<long long>(value, allowed.low, allowed.high));
+    return accepts(param, held) ? held : held + 1;
+}
+
+void RawParamRow::drawValue(int value) {
+    QString text = number(range(param()).low) + QStringLiteral("…") + number(range(param()).high) +
+                   QStringLiteral(" · default ") + number(defaultValue(param()));
+    if (model_.session().unsupported(param())) {
+        text += QStringLiteral(" · needs newer firmware");
+    }
+    syncText(range_, text);
+    // What the user is typing stays until it is committed.
+    if (!(field_->hasFocus() && field_->isModified())) {
+        const QString shown = number(value);
+        if (field_->text() != shown) {
+            field_->setText(shown);
+        }
+    }
+    stepper_->setValue(value);
+}
+
+void RawParamRow::commitField() {
+    const std::optional<long long> typed = parseWhole(field_->text());
+    field_->setModified(false);
+    if (!typed) {
+        field_->setText(number(value())); // not a whole number: the draft stays
+        return;
+    }
+    write(rawValue(param(), *typed));
+}
+
+} // namespace veltoria

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "kit/link/velto_param.h"
+#include "kit/sound/param_format.h"
+#include "kit/sound/param_options.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace veltoria {
+
+class AppModel;
+class ToggleSwitch;
+
+/// A value stepped up and down by minus and plus buttons within a range, with no text of its
+/// own: the stepper beside a parameter's caption. A button is disabled at its end of the
+/// range. `stepped` is emitted only for the user's presses.
+class Stepper : public QWidget {
+    Q_OBJECT
+
+public:
+    Stepper(int low, int high, int step, QWidget* parent = nullptr);
+
+    /// Shows `value` without emitting anything.
+    void setValue(int value);
+    QToolButton* decreaseButton() const { return down_; }
+    QToolButton* increaseButton() const { return up_; }
+
+signals:
+    /// The user asked for `value`: the current one moved by one step, held to the range.
+    void stepped(int value);
+
+private:
+    void press(int direction);
+
+    int low_;
+    int high_;
+    int step_;
+    int value_;
+    QToolButton* down_;
+    QToolButton* up_;
+};
+
+/// The small amber note beside a parameter control: "device: " and the value the instrument
+/// confirmed, shown only while that differs from the draft's value.
+class AckBadge : public QLabel {
+    Q_OBJECT
+
+public:
+    using Format = std::function<QString(int)>;
+
+    AckBadge(AppModel& model, VeltoParam param, Format format, QWidget* parent = nullptr);
+
+    /// Reads the draft and the confirmed sound afresh. Main thread only.
+    void refresh();
+
+private:
+    AppModel& model_;
+    VeltoParam param_;
+    Format format_;
+};
+
+/// What the sound editor's parameter controls share: the parameter, the central model whose
+/// draft they edit (and nothing else), the badge of the confirmed value, and the rule that the
+/// whole row is disabled while the connected firmware lacks the parameter. A control keeps no
+/// value of its own: `refresh()` redraws it from the model without writing back.
+class ParamControl : public QWidget {
+    Q_OBJECT
+
+public:
+    VeltoParam param() const { return param_; }
+    /// The caption or title the control shows, empty for a raw row.
+    const QString& label() const { return label_; }
+    AckBadge* badge() const { return badge_; }
+
+    /// Redraws the value, the badge and the enabled state from the model. Main thread only.
+    void refresh();
+
+protected:
+    ParamControl(AppModel& model, VeltoParam param, QString label, QWidget* parent);
+
+    /// The draft's value of the parameter.
+    int value() const;
+    /// Writes `value` into a copy of the draft (clamped, strike directions made even, as the
+    /// configuration stores it) and makes that copy the draft.
+    void write(int value);
+    /// Adds the badge, with `format` for the confirmed value, at the end of the row.
+    void addBadge(AckBadge::Format format);
+    /// Draws the control's own value; the badge and the enabled state are drawn by `refresh`.
+    virtual void drawValue(int value) = 0;
+
+    AppModel& model_;
+    /// The row the control lays its parts out in, left to right.
+    QHBoxLayout* row_;
+
+private:
+    VeltoParam param_;
+    QString label_;
+    AckBadge* badge_ = nullptr;
+};
+
+/// A number stepped through the parameter's range, captioned with its label and the value as
+/// its format shows it ("Note length: 350 ms").
+class ParamStepper : public ParamControl {
+    Q_OBJECT
+
+public:
+    ParamStepper(AppModel& model, VeltoParam param, const QString& label, int step,
+                 ParamFormat format = ParamFormat::plain, QWidget* parent = nullptr);
+
+    QLabel* caption() const { return caption_; }
+    Stepper* stepper() const { return stepper_; }
+
+protected:
+    void drawValue(int value) override;
+
+private:
+    ParamFormat format_;
+    QLabel* caption_;
+    Stepper* stepper_;
+};
+
+/// A picker among named values. A value that names no option selects nothing.
+class ParamChoice : public ParamControl {
+    Q_OBJECT
+
+public:
+    ParamChoice(AppModel& model, VeltoParam param, const QString& label,
+                std::vector<ParamOption> options, QWidget* parent = nullptr);
+
+    QComboBox* picker() const { return picker_; }
+
+protected:
+    void drawValue(int value) override;
+
+private:
+    std::vector<ParamOption> options_;
+    QComboBox* picker_;
+};
+
+/// A segmented picker: one button per option, in a row, the option of the draft's value
+/// checked. It shows no badge of the confirmed value.
+class ParamSegments : public ParamControl {
+    Q_OBJECT
+
+public:
+    ParamSegments(AppModel& model, VeltoParam param, const QString& label,
+                  std::vector<ParamOption> options, QWidget* parent = nullptr);
+
+    /// The option buttons, in the order of the options.
+    const std::vector<QToolButton*>& segments() const { return segments_; }
+
+protected:
+    void drawValue(int value) override;
+
+private:
+    std::vector<ParamOption> options_;
+    std::vector<QToolButton*> segments_;
+};
+
+/// An on/off switch for a parameter that holds 1 for on and anything else for off.
+class ParamToggle : public ParamControl {
+    Q_OBJECT
+
+public:
+    ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent = nullptr);
+
+    ToggleSwitch* toggle() const { return toggle_; }
+
+protected:
+    void drawValue(int value) override;
+
+private:
+    ToggleSwitch* toggle_;
+};
+
+/// One row of the list of every parameter: its number, key, range and default, a number field
+/// and a stepper. Typed values are held to the range, and a value the instrument refuses (an
+/// odd strike_directions) is raised by one; text that is not a whole number is dropped.
+class RawParamRow : public ParamControl {
+    Q_OBJECT
+
+public:
+    RawParamRow(AppModel& model, VeltoParam param, QWidget* parent = nullptr);
+
+    QLabel* rangeLabel() const { return range_; }
+    QLineEdit* field() const { return field_; }
+    Stepper* stepper() const { return stepper_; }
+
+    /// What a typed `value` becomes: held to the parameter's range, then raised by one when the
+    /// instrument would refuse it.
+    static int rawValue(VeltoParam param, long long value);
+
+protected:
+    void drawValue(int value) override;
+
+private:
+    void commitField();
+
+    QLabel* range_;
+    QLineEdit* field_;
+    Stepper* stepper_;
+};
+
+} // namespace veltoria

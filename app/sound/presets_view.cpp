@@ -1,0 +1,429 @@
+#include "app/sound/presets_view.h"
+
+#include "app/look/capsule_button.h"
+#include "app/look/color.h"
+#include "app/look/column_page.h"
+#include "app/look/icon_label.h"
+#include "app/look/icon_library.h"
+#include "app/look/navigation_bar.h"
+#include "app/look/refresh_gate.h"
+#include "app/look/typography.h"
+#include "app/look/veltoria_stage.h"
+#include "app/look/widget_sync.h"
+#include "app/model/app_model.h"
+#include "app/platform/file_dialogs.h"
+#include "app/sound/card_grid.h"
+#include "app/sound/mapping_view.h"
+#include "app/sound/preset_card.h"
+#include "app/sound/sound_dialogs.h"
+#include "app/sound/sound_text.h"
+#include "kit/sound/mapping_summary.h"
+#include "kit/sound/preset_file.h"
+#include "kit/sound/sensor_mode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltoria {
+
+namespace {
+
+using EditTarget = SoundEditing::EditTarget;
+
+// A saved preset's summary: the inputs of every way it plays, whatever the firmware.
+QString inputs(const DeviceConfig& config) {
+    QStringList parts;
+    for (const RoutingLine& line : MappingSummary::lines(config)) {
+        parts << qtext(line.input);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString modeSymbol(const DeviceConfig& config) {
+    const std::optional<SensorMode> mode = SensorModes::fromRaw(config[VeltoParam::mode]);
+    return mode ? qtext(symbol(*mode)) : QStringLiteral("slider.horizontal.3");
+}
+
+QPushButton* headerButton(const QString& title, const QString& symbol) {
+    auto* button = new SecondaryButton(title);
+    button->setIcon(IconLibrary::templateIcon(symbol, Color::Veltoria::warmWhite()));
+    return button;
+}
+
+} // namespace
+
+PresetsView::PresetsView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model), files_(files), errors_(new PresetErrorAlert(model, this)),
+      stack_(new QStackedWidget) {
+    setWindowTitle(QStringLiteral("Presets"));
+    page_ = buildPage();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildBar());
+    stack_->addWidget(page_);
+    layout->addWidget(stack_, 1);
+    veltoriaGround(this);
+
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&model_.sound(), &SoundEditing::changed);
+    refresh();
+}
+
+PresetsView::~PresetsView() = default;
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+QWidget* PresetsView::buildBar() {
+    bar_ = new NavigationBar;
+    connect(bar_, &NavigationBar::backRequested, this, &PresetsView::goBack);
+    return bar_;
+}
+
+QString PresetsView::title() const {
+    return bar_->title();
+}
+
+QToolButton* PresetsView::backButton() const {
+    return bar_->backButton();
+}
+
+void PresetsView::showEditor() {
+    if (editor_ == nullptr) {
+        editor_ = new MappingView(model_, MappingView::PresetErrors::leftToPresetsTab);
+        connect(editor_, &QWidget::windowTitleChanged, this, &PresetsView::refreshBar);
+        stack_->addWidget(editor_);
+    }
+    stack_->setCurrentWidget(editor_);
+    refreshBar();
+}
+
+void PresetsView::goBack() {
+    if (editor_ == nullptr) {
+        return;
+    }
+    stack_->setCurrentWidget(page_);
+    stack_->removeWidget(editor_);
+    // Later, because the request may come from inside the editor itself.
+    editor_->deleteLater();
+    editor_ = nullptr;
+    refreshBar();
+}
+
+void PresetsView::refreshBar() {
+    if (editor_ != nullptr) {
+        bar_->setPage(editor_->windowTitle(), windowTitle());
+    } else {
+        bar_->setPage(windowTitle(), std::nullopt);
+    }
+}
+
+// ---- The page ------------------------------------------------------------------------------
+
+QWidget* PresetsView::buildPage() {
+    auto* page = new ColumnPage;
+    QVBoxLayout* column = page->column();
+    column->setSpacing(18);
+    status_ = new IconLabel(QString(), QString(), TextStyle::callout);
+    status_->setColor(Color::secondary());
+    column->addWidget(status_);
+    // The app instrument's entry card stands here, under the status line.
+
+    column->addWidget(Typography::label(QStringLiteral("Built in"), TextStyle::headline));
+    column->addWidget(buildBuiltIns());
+    buildMyPresets(column);
+    column->addWidget(Typography::label(
+        QStringLiteral("Right-click (or touch and hold) a preset for more: duplicate, export, "
+                       "delete or restore the original. Edited built-ins can be exported and "
+                       "sent in to improve the ones that ship with the app."),
+        TextStyle::caption, Color::secondary()));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PresetsView::buildBuiltIns() {
+    builtIns_ = new CardGrid(PresetCard::minimumWidth);
+    std::vector<QWidget*> cards;
+    for (const BuiltInPreset& builtIn : BuiltInPreset::all()) {
+        PresetCard* card = makeCard();
+        const std::string id = builtIn.id;
+        connect(card, &PresetCard::clicked, this, [this, id] { chooseBuiltIn(id, false); });
+        connect(card, &PresetCard::editRequested, this, [this, id] { chooseBuiltIn(id, true); });
+        connect(card, &QWidget::customContextMenuRequested, this,
+                [this, card, id](QPoint at) { builtInMenu(id)->popup(card->mapToGlobal(at)); });
+        builtInCards_.emplace_back(id, card);
+        cards.push_back(card);
+    }
+    builtIns_->setCards(std::move(cards));
+    return builtIns_;
+}
+
+void PresetsView::buildMyPresets(QVBoxLayout* column) {
+    auto* mine = new QHBoxLayout;
+    mine->addWidget(Typography::label(QStringLiteral("My presets"), TextStyle::headline), 1);
+    new_ = headerButton(QStringLiteral("New preset"), QStringLiteral("plus"));
+    import_ = headerButton(QStringLiteral("Import…"), QStringLiteral("square.and.arrow.down"));
+    connect(new_, &QPushButton::clicked, this, [this] {
+        model_.sound().newPreset();
+        showEditor();
+    });
+    connect(import_, &QPushButton::clicked, this, &PresetsView::askImport);
+    mine->addWidget(new_, 0, Qt::AlignVCenter);
+    mine->addWidget(import_, 0, Qt::AlignVCenter);
+    column->addLayout(mine);
+
+    empty_ = Typography::label(
+        QStringLiteral("Make your own: press New preset to start from the current sound, or Edit "
+                       "on any preset above and choose Save as new. Presets are stored on this "
+                       "computer, because Veltoria itself forgets changes when unplugged."),
+        TextStyle::callout, Color::secondary());
+    column->addWidget(empty_);
+    saved_ = new CardGrid(PresetCard::minimumWidth);
+    column->addWidget(saved_);
+}
+
+QMenu* PresetsView::cardMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setPalette(stagePalette()); // a window of its own inherits no palette
+    return menu;
+}
+
+PresetCard* PresetsView::makeCard() {
+    auto* card = new PresetCard;
+    card->setContextMenuPolicy(Qt::CustomContextMenu);
+    return card;
+}
+
+PresetCard* PresetsView::makeSavedCard(const Uuid& id) {
+    PresetCard* card = makeCard();
+    connect(card, &PresetCard::clicked, this, [this, id] { chooseSaved(id, false); });
+    connect(card, &PresetCard::editRequested, this, [this, id] { chooseSaved(id, true); });
+    connect(card, &QWidget::customContextMenuRequested, this,
+            [this, card, id](QPoint at) { savedMenu(id)->popup(card->mapToGlobal(at)); });
+    return card;
+}
+
+PresetCard* PresetsView::builtInCard(const std::string& id) const {
+    for (const auto& [cardID, card] : builtInCards_) {
+        if (cardID == id) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<PresetCard*> PresetsView::savedCards() const {
+    std::vector<PresetCard*> cards;
+    for (const auto& entry : savedCards_) {
+        cards.push_back(entry.second);
+    }
+    return cards;
+}
+
+QMessageBox* PresetsView::errorAlert() const {
+    return errors_->alert();
+}
+
+// ---- Refresh -------------------------------------------------------------------------------
+
+void PresetsView::refresh() {
+    const bool ready = model_.session().isReady();
+    const QString status =
+        ready ? QStringLiteral("Choosing a preset sends it to Veltoria right away.")
+              : QStringLiteral("Not connected: choosing a preset loads it into the editor. "
+                               "Connect on the Home tab to play it.");
+    if (status_->text() != status) {
+        status_->setText(status);
+        status_->setImage(ready ? QStringLiteral("checkmark.circle")
+                                : QStringLiteral("info.circle"));
+    }
+    refreshBuiltIns();
+    refreshSaved();
+    refreshBar();
+    errors_->sync();
+}
+
+void PresetsView::refreshBuiltIns() {
+    const std::optional<std::string> active = model_.sound().activePresetName();
+    const std::optional<VeltoReply::Hello>& hello = model_.session().hello();
+    for (const BuiltInPreset& builtIn : model_.sound().builtIns()) {
+        PresetCard* card = builtInCard(builtIn.id);
+        const bool edited = model_.sound().builtInEdits().count(builtIn.id) > 0;
+        card->setFace({
+            .name = qtext(builtIn.name),
+            .symbol = qtext(builtIn.symbol),
+            .summary = qtext(builtIn.summary),
+            .note = qtext(updateNote(builtIn, hello)),
+            .badge = edited ? std::optional(QStringLiteral("Edited")) : std::nullopt,
+            .isActive = active == builtIn.name,
+        });
+    }
+}
+
+void PresetsView::refreshSaved() {
+    const std::vector<Preset>& presets = model_.sound().presets();
+    syncShown(empty_, presets.empty());
+    // The cards follow the list: kept for presets still there, made for new ones.
+    std::vector<std::pair<Uuid, PresetCard*>> previous = std::move(savedCards_);
+    savedCards_.clear();
+    std::vector<QWidget*> widgets;
+    for (const Preset& preset : presets) {
+        const auto kept = std::find_if(previous.begin(), previous.end(), [&](const auto& entry) {
+            return entry.first == preset.id && entry.second != nullptr;
+        });
+        PresetCard* card = kept != previous.end() ? std::exchange(kept->second, nullptr)
+                                                  : makeSavedCard(preset.id);
+        savedCards_.emplace_back(preset.id, card);
+        widgets.push_back(card);
+    }
+    // What is left of the old cards goes with them.
+    if (widgets != saved_->cards()) {
+        saved_->setCards(std::move(widgets));
+    }
+
+    const std::optional<std::string> active = model_.sound().activePresetName();
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        const Preset& preset = presets[i];
+        savedCards_[i].second->setFace({
+            .name = qtext(preset.name),
+            .symbol = modeSymbol(preset.config),
+            .summary = inputs(preset.config),
+            .note = std::nullopt,
+            .badge = std::nullopt,
+            .isActive = active == preset.name,
+        });
+    }
+}
+
+// ---- Actions -------------------------------------------------------------------------------
+
+std::optional<BuiltInPreset> PresetsView::builtIn(const std::string& id) const {
+    for (const BuiltInPreset& builtIn : model_.sound().builtIns()) {
+        if (builtIn.id == id) {
+            return builtIn;
+        }
+    }
+    return std::nullopt;
+}
+
+const Preset* PresetsView::saved(const Uuid& id) const {
+    for (const Preset& preset : model_.sound().presets()) {
+        if (preset.id == id) {
+            return &preset;
+        }
+    }
+    return nullptr;
+}
+
+void PresetsView::chooseBuiltIn(const std::string& id, bool edit) {
+    if (const std::optional<BuiltInPreset> sound = builtIn(id)) {
+        model_.sound().choose(sound->config,
+                              edit ? EditTarget::builtIn(id) : EditTarget::current());
+        if (edit) {
+            showEditor();
+        }
+    }
+}
+
+void PresetsView::chooseSaved(const Uuid& id, bool edit) {
+    if (const Preset* preset = saved(id)) {
+        model_.sound().choose(preset->config, edit ? EditTarget::saved(id) : EditTarget::current());
+        if (edit) {
+            showEditor();
+        }
+    }
+}
+
+QMenu* PresetsView::builtInMenu(const std::string& id) {
+    QMenu* menu = cardMenu();
+    menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseBuiltIn(id, true); });
+    menu->addAction(QStringLiteral("Duplicate as my preset"), this, [this, id] {
+        if (const auto sound = builtIn(id)) {
+            model_.sound().duplicate(sound->config, sound->name + " copy");
+        }
+    });
+    menu->addAction(QStringLiteral("Export…"), this, [this, id] {
+        // A copy of its own: the file never carries an id of the application's.
+        if (const auto sound = builtIn(id)) {
+            askExport({Uuid::random(), sound->name, sound->config});
+        }
+    });
+    if (model_.sound().builtInEdits().count(id) > 0) {
+        menu->addAction(QStringLiteral("Restore original…"), this, [this, id] { askRestore(id); });
+    }
+    return menu;
+}
+
+QMenu* PresetsView::savedMenu(const Uuid& id) {
+    QMenu* menu = cardMenu();
+    menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseSaved(id, true); });
+    menu->addAction(QStringLiteral("Duplicate"), this, [this, id] {
+        if (const Preset* preset = saved(id)) {
+            model_.sound().duplicate(preset->config, preset->name + " copy");
+        }
+    });
+    menu->addAction(QStringLiteral("Export…"), this, [this, id] {
+        if (const Preset* preset = saved(id)) {
+            askExport(*preset);
+        }
+    });
+    menu->addAction(QStringLiteral("Delete"), this,
+                    [this, id] { model_.sound().deletePreset(id); });
+    return menu;
+}
+
+void PresetsView::askRestore(const std::string& id) {
+    const std::optional<BuiltInPreset> sound = builtIn(id);
+    const QString name = sound ? qtext(sound->name) : QString();
+    confirmRestore_ =
+        new QMessageBox(QMessageBox::Question, QStringLiteral("Restore the original %1?").arg(name),
+                        QStringLiteral("Your changes to this built-in preset are "
+                                       "discarded."),
+                        QMessageBox::Cancel, this);
+    confirmRestore_->setTextFormat(Qt::PlainText);
+    confirmRestore_->setPalette(stagePalette());
+    confirmRestore_->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* restore = confirmRestore_->addButton(QStringLiteral("Restore original"),
+                                                      QMessageBox::DestructiveRole);
+    connect(restore, &QPushButton::clicked, this,
+            [this, id] { model_.sound().restoreBuiltIn(id); });
+    confirmRestore_->open();
+}
+
+void PresetsView::askExport(const Preset& preset) {
+    FileDialogs::Request request{
+        .title = QStringLiteral("Export preset"),
+        .nameFilters = {QStringLiteral("Veltoria presets (*.json)")},
+        .suggestedName = QString::fromStdString(PresetFile::fileName(preset.name)),
+        .directory = {},
+    };
+    files_.saveFile(this, request, [view = QPointer(this), preset](std::optional<QString> path) {
+        if (view && path) {
+            view->model_.sound().exportPreset(preset, path->toStdString());
+        }
+    });
+}
+
+void PresetsView::askImport() {
+    FileDialogs::Request request{
+        .title = QStringLiteral("Import preset"),
+        .nameFilters = {QStringLiteral("Veltoria presets (*.json)"),
+                        QStringLiteral("All files (*)")},
+        .suggestedName = {},
+        .directory = {},
+    };
+    files_.openFile(this, request, [view = QPointer(this)](std::optional<QString> path) {
+        if (view && path) {
+            view->model_.sound().importPreset(path->toStdString());
+        }
+    });
+}
+
+} // namespace veltoria

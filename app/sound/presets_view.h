@@ -1,0 +1,119 @@
+#pragma once
+
+#include "kit/sound/built_in_preset.h"
+#include "kit/sound/preset.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace veltoria {
+
+class AppModel;
+class CardGrid;
+class FileDialogs;
+class IconLabel;
+class MappingView;
+class NavigationBar;
+class PresetCard;
+class PresetErrorAlert;
+
+/// The Presets tab: the ten built-in sounds and the user's saved presets as cards, with a
+/// navigation stack of its own onto which the sound editor is pushed. Choosing a card loads its
+/// sound into the draft (and plays it when connected); "Edit" opens the editor on it; each
+/// card's menu duplicates, exports, deletes or restores; new presets are started and preset
+/// files imported here. Every failed preset operation or file choice is shown in its alert
+/// "Preset". It acts only through the model; files are asked for through `FileDialogs`.
+class PresetsView : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `files` asks the user for the files to import and export to; it outlives the view.
+    PresetsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
+    ~PresetsView() override;
+
+    // Navigation.
+    /// The navigation bar's title: "Presets", or the editor's while it is pushed.
+    QString title() const;
+    QToolButton* backButton() const;
+    /// The sound editor while it is pushed; null otherwise.
+    MappingView* editor() const { return editor_; }
+    /// Pushes the sound editor on what is being edited, unless it is already there.
+    void showEditor();
+    /// Leaves the editor, as the back button does.
+    void goBack();
+
+    // The page.
+    IconLabel* statusLine() const { return status_; }
+    QPushButton* newPresetButton() const { return new_; }
+    QPushButton* importButton() const { return import_; }
+    QLabel* emptyText() const { return empty_; }
+    /// The card of the built-in sound `id`; null when there is none.
+    PresetCard* builtInCard(const std::string& id) const;
+    /// The cards of the saved presets, in the order of the model's presets.
+    std::vector<PresetCard*> savedCards() const;
+
+    /// A new context menu of a built-in's card and of a saved preset's card, as a right-click
+    /// shows it; the caller owns it.
+    QMenu* builtInMenu(const std::string& id);
+    QMenu* savedMenu(const Uuid& id);
+
+    /// The restore confirmation while it is open; null otherwise.
+    QMessageBox* restoreConfirmation() const { return confirmRestore_; }
+    /// The alert of the preset error while it is open; null otherwise.
+    QMessageBox* errorAlert() const;
+
+private:
+    QWidget* buildBar();
+    QWidget* buildPage();
+    QWidget* buildBuiltIns();
+    void buildMyPresets(QVBoxLayout* column);
+    QMenu* cardMenu();
+    PresetCard* makeCard();
+    PresetCard* makeSavedCard(const Uuid& id);
+    void refresh();
+    void refreshBuiltIns();
+    void refreshSaved();
+    void refreshBar();
+
+    void chooseBuiltIn(const std::string& id, bool edit);
+    void chooseSaved(const Uuid& id, bool edit);
+    void askRestore(const std::string& id);
+    void askExport(const Preset& preset);
+    void askImport();
+    std::optional<BuiltInPreset> builtIn(const std::string& id) const;
+    const Preset* saved(const Uuid& id) const;
+
+    AppModel& model_;
+    FileDialogs& files_;
+    PresetErrorAlert* errors_;
+    NavigationBar* bar_ = nullptr;
+    QStackedWidget* stack_;
+    QWidget* page_ = nullptr;
+    MappingView* editor_ = nullptr;
+
+    IconLabel* status_ = nullptr;
+    CardGrid* builtIns_ = nullptr;
+    std::vector<std::pair<std::string, PresetCard*>> builtInCards_;
+    QPushButton* new_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QLabel* empty_ = nullptr;
+    CardGrid* saved_ = nullptr;
+    std::vector<std::pair<Uuid, PresetCard*>> savedCards_;
+    QPointer<QMessageBox> confirmRestore_;
+};
+
+} // namespace veltoria

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/link/device_config.h"
+#include "kit/sound/zone_strip_layout.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace veltoria {
+
+/// The tilt-plus-strike note zones of a sound as a strip of labelled bars from "roll left" to
+/// "roll right"; given a live roll, the zone under it is marked and a needle stands at it. It
+/// draws what `ZoneStripLayout` says for its width.
+class ZoneStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Room above and below the bars, where the needle reaches beyond them.
+    static constexpr int overhang = static_cast<int>(ZoneStripLayout::needleOverhang);
+    /// Between the bars and the caption row.
+    static constexpr int captionGap = 3;
+
+    explicit ZoneStrip(QWidget* parent = nullptr);
+
+    /// Draws `config`'s zones with the labels shifted by `octave`, marking the zone of `roll`
+    /// when given. Redraws only when something changed. Main thread only.
+    void setSound(const DeviceConfig& config, std::optional<double> roll = std::nullopt,
+                  int octave = 0);
+
+    /// The layout for the current width.
+    ZoneStripLayout layout() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateAccessibleName();
+
+    DeviceConfig config_;
+    std::optional<double> roll_;
+    int octave_ = 0;
+};
+
+} // namespace veltoria

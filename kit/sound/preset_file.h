@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/base/result.h"
+#include "kit/sound/preset.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace veltoria {
+
+/// Single preset files that the user exports and imports: the bounded, checked reading of a file
+/// the user picked, the atomic writing of an exported one, and the file name offered for it.
+/// Main thread; no locks.
+namespace PresetFile {
+
+/// The largest preset file that is read; a larger one is not a preset.
+inline constexpr std::size_t maxBytes = 65535;
+/// How the name of an exported preset file ends.
+inline constexpr std::string_view extension = ".velto.json";
+
+/// The preset in the file at `path`. Only a regular file of at most `maxBytes` is read, opened
+/// without blocking, so a folder, a pipe, a device or a huge file is refused without reading
+/// it. Fails with "Not a Veltoria preset file." for a larger file, with the decoder's text for
+/// one that holds no valid preset, and otherwise with a text naming the file and the reason.
+Result<Preset> read(const std::filesystem::path& path);
+
+/// Writes `preset` to `path` as pretty-printed JSON with sorted keys, replacing the file in one
+/// step, so that a reader finds the old file or the complete new one. Fails with a text naming
+/// the file and the reason; the old file is then unchanged.
+Result<void> write(const Preset& preset, const std::filesystem::path& path);
+
+/// The file name offered when exporting a preset called `presetName`: the name without path
+/// separators and leading dots, so that it can be neither a path nor a hidden file, or
+/// "preset" when nothing is left, followed by `extension`.
+std::string fileName(std::string_view presetName);
+
+} // namespace PresetFile
+
+} // namespace veltoria

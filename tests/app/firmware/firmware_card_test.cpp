@@ -1,0 +1,280 @@
+#include "app/firmware/firmware_card.h"
+#include "tests/app/support/install_rig.h"
+#include "tests/app/support/view_support.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+namespace veltoria {
+
+namespace fs = std::filesystem;
+using Block = FirmwareCard::Block;
+using test::InstallRig;
+
+namespace {
+
+/// What surrounds the card when it is asked what to show.
+enum class Situation {
+    noFirmware,          ///< the build carries none; nothing plugged in
+    upToDate,            ///< connected, running the carried version
+    updateAvailable,     ///< connected, running an older version
+    newerThanApp,        ///< connected, running a newer version
+    unsupportedBoard,    ///< connected board without the motion sensor, on older firmware
+    nothing,             ///< no instrument, no drive, no other board
+    drive,               ///< no instrument, a bootloader drive mounted
+    driveAndBoard,       ///< the same, and another board on USB
+    board,               ///< no instrument, another board on USB
+    connectingWithDrive, ///< the instrument is detected but the session still connects
+};
+
+std::unique_ptr<InstallRig> reach(Situation situation) {
+    using S = Situation;
+    test::FakeVeltoInstrument::Setup setup = test::boardSetup({0, 6, 2});
+    switch (situation) {
+    case S::updateAvailable:
+        setup.firmware = {0, 5, 0};
+        break;
+    case S::newerThanApp:
+        setup.firmware = {0, 7, 0};
+        break;
+    case S::unsupportedBoard:
+        setup.firmware = {0, 5, 9};
+        setup.variant = VeltoProtocol::variantMic;
+        break;
+    default:
+        break;
+    }
+    auto t = std::make_unique<InstallRig>(
+        setup, situation == S::noFirmware ? std::nullopt
+                                          : std::optional<std::string>(InstallRig::carriedVersion));
+    if (situation == S::drive || situation == S::driveAndBoard ||
+        situation == S::connectingWithDrive) {
+        t->rig.volumes.list = {{t->makeDrive("XIAO-SENSE"), "XIAO-SENSE"}};
+    }
+    if (situation == S::board || situation == S::driveAndBoard ||
+        situation == S::connectingWithDrive) {
+        t->rig.usb.deviceList = {UsbDevice{7, 0x2886, 0x8044, "XIAO nRF52840 Sense"}};
+    }
+    switch (situation) {
+    case S::upToDate:
+    case S::updateAvailable:
+    case S::newerThanApp:
+    case S::unsupportedBoard:
+        t->rig.startConnected();
+        break;
+    case S::connectingWithDrive:
+        t->rig.device.setSilent(true);
+        t->rig.plugInMIDI();
+        t->rig.start();
+        t->rig.run(0.2);
+        break;
+    default:
+        t->rig.start();
+        t->rig.run(0.2);
+    }
+    return t;
+}
+
+/// The buttons the card shows, in order.
+QStringList buttons(const FirmwareCard& card) {
+    QStringList texts;
+    for (const QPushButton* button : card.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&card)) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+
+QPushButton* button(const FirmwareCard& card, const QString& text) {
+    for (QPushButton* b : card.findChildren<QPushButton*>()) {
+        if (b->isVisibleTo(&card) && b->text() == text) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+/// A card shown on screen the way a page holds it.
+struct ShownCard {
+    ShownCard(AppModel& model, bool alwaysShow) : card(new FirmwareCard(model, alwaysShow, &page)) {
+        page.show();
+    }
+    QWidget page;
+    FirmwareCard* card;
+};
+
+} // namespace
+} // namespace veltoria
+
+Q_DECLARE_METATYPE(veltoria::Situation)
+Q_DECLARE_METATYPE(veltoria::FirmwareCard::Block)
+
+namespace veltoria {
+
+class FirmwareCardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void offersWhatFitsTheInstrumentDrivesAndBoards_data() {
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<Block>("onHome");
+        QTest::addColumn<Block>("onPage");
+        using S = Situation;
+        QTest::newRow("no firmware") << S::noFirmware << Block::none << Block::noFirmware;
+        QTest::newRow("up to date") << S::upToDate << Block::none << Block::upToDate;
+        QTest::newRow("update") << S::updateAvailable << Block::updateAvailable
+                                << Block::updateAvailable;
+        QTest::newRow("newer") << S::newerThanApp << Block::newerThanApp << Block::newerThanApp;
+        QTest::newRow("unsupported, older")
+            << S::unsupportedBoard << Block::unsupportedBoard << Block::unsupportedBoard;
+        QTest::newRow("nothing") << S::nothing << Block::none << Block::inThisApp;
+        QTest::newRow("drive") << S::drive << Block::driveWaiting << Block::driveWaiting;
+        QTest::newRow("drive and board")
+            << S::driveAndBoard << Block::driveWaiting << Block::driveWaiting;
+        QTest::newRow("board") << S::board << Block::newBoard << Block::newBoard;
+        QTest::newRow("connecting") << S::connectingWithDrive << Block::none << Block::inThisApp;
+    }
+    void offersWhatFitsTheInstrumentDrivesAndBoards() {
+        QFETCH(Situation, situation);
+        QFETCH(Block, onHome);
+        QFETCH(Block, onPage);
+        const auto t = reach(situation);
+        ShownCard home(*t->rig.model, false);
+        ShownCard page(*t->rig.model, true);
+        QCOMPARE(home.card->shown().block, onHome);
+        QCOMPARE(page.card->shown().block, onPage);
+        // With nothing to say the card takes no room at all.
+        QCOMPARE(home.card->isHidden(), onHome == Block::none);
+        QVERIFY(!page.card->isHidden());
+    }
+
+    void offersTextsAndActionsOfEachOffer() {
+        const auto update = reach(Situation::updateAvailable);
+        ShownCard card(*update->rig.model, false);
+        QCOMPARE(card.card->shown().title, QStringLiteral("Firmware update: 0.5.0 → 0.6.2"));
+        QCOMPARE(buttons(*card.card), QStringList{QStringLiteral("Update firmware")});
+
+        const auto current = reach(Situation::upToDate);
+        ShownCard page(*current->rig.model, true);
+        QCOMPARE(test::visibleTexts(*page.card),
+                 (QStringList{QStringLiteral("Firmware 0.6.2 is up to date"),
+                              QStringLiteral("Reinstall firmware 0.6.2")}));
+
+        const auto board = reach(Situation::board);
+        ShownCard offer(*board->rig.model, false);
+        QCOMPARE(offer.card->shown().text,
+                 QStringLiteral("XIAO nRF52840 Sense (Seeed Studio firmware) is connected but "
+                                "isn't running Veltoria firmware yet. Install firmware 0.6.2 to "
+                                "turn a Seeed Studio XIAO nRF52840 Sense into a Veltoria."));
+        QCOMPARE(buttons(*offer.card), QStringList{QStringLiteral("Install firmware 0.6.2…")});
+
+        const auto none = reach(Situation::noFirmware);
+        ShownCard missing(*none->rig.model, true);
+        QCOMPARE(test::visibleTexts(*missing.card),
+                 QStringList{QStringLiteral("This build of Veltoria carries no firmware.")});
+    }
+
+    // Cancel is there while the install waits, never while check, backup or write run.
+    void followsAnInstallFromRestartToTheBoardsReturn() {
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.startConnected();
+        ShownCard home(*t.rig.model, false);
+        button(*home.card, QStringLiteral("Update firmware"))->click();
+        test::settle();
+        QCOMPARE(home.card->shown().block, Block::restarting);
+        QCOMPARE(buttons(*home.card), QStringList{QStringLiteral("Cancel")});
+
+        t.rig.backend.removeDevice(t.rig.midiHandle);
+        t.mount(drive);
+        t.rig.step();
+        QCOMPARE(home.card->shown().block, Block::working);
+        QCOMPARE(home.card->shown().title, QString::fromUtf8(FirmwareUpdate::backingUpText));
+        QVERIFY(buttons(*home.card).isEmpty());
+        t.rig.step();
+        QCOMPARE(home.card->shown().title, QStringLiteral("Installing firmware 0.6.2…"));
+        t.rig.step();
+        QCOMPARE(home.card->shown().block, Block::waitingForBoard);
+        QCOMPARE(buttons(*home.card), QStringList{QStringLiteral("Cancel")});
+
+        t.rig.device.install({0, 6, 2}, 2);
+        t.rig.plugInMIDI();
+        t.rig.run(0.5);
+        QCOMPARE(home.card->shown().block, Block::done);
+        QCOMPARE(home.card->shown().title, QStringLiteral("Firmware 0.6.2 installed"));
+        QCOMPARE(buttons(*home.card),
+                 (QStringList{QStringLiteral("OK"), QStringLiteral("Show backup")}));
+        button(*home.card, QStringLiteral("Show backup"))->click();
+        QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+        button(*home.card, QStringLiteral("OK"))->click();
+        test::settle();
+        QCOMPARE(home.card->shown().block, Block::none); // up to date: nothing to say on Home
+    }
+
+    void asksForTheDriveAndReportsAFailure() {
+        InstallRig t;
+        const fs::path hidden = t.folder / "media" / "XIAO-SENSE";
+        fs::create_directories(hidden);
+        t.rig.start();
+        t.rig.step();
+        ShownCard page(*t.rig.model, true);
+        button(*page.card, QStringLiteral("Install firmware 0.6.2 on a new board…"))->click();
+        test::settle();
+        QCOMPARE(page.card->shown().block, Block::waitingForDrive);
+        QCOMPARE(buttons(*page.card), QStringList{QStringLiteral("Cancel")});
+
+        // A drive whose information can't be read.
+        t.mount(hidden);
+        t.rig.step();
+        QCOMPARE(page.card->shown().block, Block::needsDriveAccess);
+        QCOMPARE(page.card->shown().text,
+                 QStringLiteral("The system needs your permission for Veltoria to use the "
+                                "XIAO-SENSE drive. You don't choose a file: firmware 0.6.2 is "
+                                "inside Veltoria. The firmware on the board is backed up first."));
+        QCOMPARE(buttons(*page.card),
+                 (QStringList{QStringLiteral("Allow…"), QStringLiteral("Cancel")}));
+        QSignalSpy asked(&t.firmware(), &FirmwareUpdate::driveAccessRequested);
+        button(*page.card, QStringLiteral("Allow…"))->click();
+        QCOMPARE(asked.size(), 1);
+
+        // The user picks a folder that is no bootloader drive.
+        t.firmware().driveAccessAnswered(t.folder.path());
+        t.rig.step();
+        QCOMPARE(page.card->shown().block, Block::failed);
+        QCOMPARE(page.card->shown().text,
+                 QStringLiteral("This drive can't take Veltoria firmware: No INFO_UF2.TXT: this "
+                                "is not a UF2 bootloader drive. Double-press RESET on the board "
+                                "and select the drive that appears."));
+        QCOMPARE(buttons(*page.card),
+                 (QStringList{QStringLiteral("Try again"), QStringLiteral("Dismiss")}));
+        button(*page.card, QStringLiteral("Dismiss"))->click();
+        test::settle();
+        QCOMPARE(page.card->shown().block, Block::driveWaiting);
+    }
+
+    void aFinishedInstallWithoutBackupOffersOnlyOK() {
+        InstallRig t(test::boardSetup({0, 6, 2}));
+        t.rig.volumes.list = {{t.makeDrive("XIAO-SENSE", false), "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        ShownCard home(*t.rig.model, false);
+        t.firmware().startFirmwareInstall();
+        t.rig.run(0.1);
+        t.rig.plugInMIDI();
+        t.rig.run(0.5);
+        QCOMPARE(home.card->shown().block, Block::done);
+        QCOMPARE(home.card->shown().text,
+                 QStringLiteral("Veltoria is connected and reports the new version."));
+        QCOMPARE(buttons(*home.card), QStringList{QStringLiteral("OK")});
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::FirmwareCardTest)
+#include "firmware_card_test.moc"

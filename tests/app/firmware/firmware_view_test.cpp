@@ -1,0 +1,164 @@
+#include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_card.h"
+#include "app/firmware/firmware_view.h"
+#include "app/shell/settings_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/install_rig.h"
+#include "tests/app/support/view_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace veltoria {
+
+namespace fs = std::filesystem;
+using test::InstallRig;
+
+namespace {
+
+QStringList boardValues(const FirmwareView& view) {
+    QStringList values;
+    for (std::size_t i = 0; i < FirmwareView::boardRows.size(); ++i) {
+        values << view.boardValue(i)->text();
+    }
+    return values;
+}
+
+} // namespace
+
+class FirmwareViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Firmware before the Board capability reports no board, whatever its variant bits say.
+    void theConnectedBoardReadsTheHellosBits_data() {
+        QTest::addColumn<int>("capabilities");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QStringList>("values");
+        const int before = test::FakeVeltoInstrument::Setup().capabilities;
+        const int board = before | VeltoProtocol::capBoard;
+        QTest::newRow("before the Board bit, microphone only")
+            << before << int(VeltoProtocol::variantMic)
+            << QStringList{"Seeed Studio XIAO nRF52840 Sense", "0.6.0", "yes",
+                           "not used by this firmware",
+                           "double-press RESET (firmware before 0.6.0)"};
+        QTest::newRow("Board bit, microphone only")
+            << board << int(VeltoProtocol::variantMic)
+            << QStringList{"XIAO nRF52840 without motion sensor", "0.6.0", "no",
+                           "test capture available", "from the app"};
+        QTest::newRow("Board bit, motion sensor")
+            << board << int(VeltoProtocol::variantIMU)
+            << QStringList{"Seeed Studio XIAO nRF52840 Sense", "0.6.0", "yes",
+                           "not used by this firmware", "from the app"};
+    }
+    void theConnectedBoardReadsTheHellosBits() {
+        QFETCH(int, capabilities);
+        QFETCH(int, variant);
+        QFETCH(QStringList, values);
+        test::FakeVeltoInstrument::Setup setup;
+        setup.firmware = {0, 6, 0};
+        setup.capabilities = static_cast<std::uint8_t>(capabilities);
+        setup.variant = static_cast<std::uint8_t>(variant);
+        InstallRig t(setup);
+        t.rig.startConnected();
+        FirmwareView view(*t.rig.model);
+        view.show();
+        QCOMPARE(boardValues(view), values);
+    }
+
+    // The session keeps the last hello after a disconnect: the last board seen stays.
+    void theConnectedBoardSectionAppearsWithTheFirstHelloAndStays() {
+        InstallRig t;
+        t.rig.plugInMIDI();
+        t.rig.settings.setBool("autoConnect", false);
+        t.rig.start();
+        FirmwareView view(*t.rig.model);
+        view.show();
+        t.rig.step();
+        QVERIFY(view.boardSection()->isHidden());
+        t.rig.model->connectToDetected();
+        t.rig.run(0.3);
+        QVERIFY(!view.boardSection()->isHidden());
+        t.rig.model->disconnectConfig();
+        t.rig.step();
+        QVERIFY(!view.boardSection()->isHidden());
+        QCOMPARE(view.boardValue(1)->text(), QStringLiteral("0.6.0"));
+    }
+
+    void theCarriedFirmwareIsDescribedOrItsFailureShown() {
+        InstallRig carried;
+        carried.rig.start();
+        FirmwareView view(*carried.rig.model);
+        const QStringList texts = test::visibleTexts(view);
+        const QString digest =
+            QString::fromStdString(carried.firmware().bundledFirmware()->summary().sha256);
+        for (const QString& expected : {QStringLiteral("Version"), QStringLiteral("0.6.2"),
+                                        QStringLiteral("Seeed Studio XIAO nRF52840 Sense"),
+                                        QStringLiteral("SHA-256 ") + digest}) {
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
+        }
+
+        InstallRig none(test::boardSetup(), std::nullopt);
+        none.rig.start();
+        FirmwareView empty(*none.rig.model);
+        // Once on the card and once in the section.
+        QCOMPARE(test::visibleTexts(empty).count(
+                     QStringLiteral("This build of Veltoria carries no firmware.")),
+                 2);
+    }
+
+    void backupsAreNamedBeforeTheyExistAndShownOnRequest() {
+        InstallRig t;
+        t.rig.start();
+        FirmwareView view(*t.rig.model);
+        const QString folder = QString::fromStdString(t.backups().string());
+        QVERIFY(test::visibleTexts(view).contains(
+            QStringLiteral("Before each install Veltoria saves the board's firmware (CURRENT.UF2 "
+                           "and an app-only restore image) in %1.")
+                .arg(folder)));
+        QVERIFY(!fs::exists(t.backups()));
+        view.showBackupsButton()->click();
+        QVERIFY(fs::is_directory(t.backups()));
+        QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+    }
+
+    // Each visit to the assistant starts from nothing.
+    void theLinkPushesAFreshAssistant() {
+        InstallRig t;
+        t.rig.start();
+        test::FakeFileDialogs files;
+        SettingsView settings(*t.rig.model, files);
+        settings.show();
+        t.rig.model->setSettingsPath({SettingsPage::firmware});
+        test::settle();
+        auto* page = qobject_cast<FirmwareView*>(settings.currentView());
+        QVERIFY(page != nullptr);
+        page->assistantLink()->click();
+        test::settle();
+        QCOMPARE(t.rig.model->settingsPath(),
+                 (std::vector{SettingsPage::firmware, SettingsPage::firmwareAssistant}));
+        auto* assistant = qobject_cast<FirmwareAssistant*>(settings.currentView());
+        QVERIFY(assistant != nullptr);
+        QCOMPARE(settings.title(), QStringLiteral("Command-line tools"));
+        QCOMPARE(settings.backButton()->text(), QStringLiteral("Firmware"));
+        assistant->loadImage(t.folder / "missing.uf2");
+
+        settings.goBack();
+        test::settle();
+        test::runDeferredDeletes();
+        qobject_cast<FirmwareView*>(settings.currentView())->assistantLink()->click();
+        test::settle();
+        assistant = qobject_cast<FirmwareAssistant*>(settings.currentView());
+        QVERIFY(assistant != nullptr);
+        QVERIFY(!test::visibleTexts(*assistant).join('\n').contains(QStringLiteral("missing")));
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::FirmwareViewTest)
+#include "firmware_view_test.moc"

@@ -1,0 +1,346 @@
+#include "app/model/app_model.h"
+#include "tests/app/support/install_rig.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(veltoria::FirmwareInstallState)
+Q_DECLARE_METATYPE(veltoria::FirmwareInstallState::Case)
+
+namespace veltoria {
+
+namespace fs = std::filesystem;
+using Case = FirmwareInstallState::Case;
+using test::InstallRig;
+
+namespace {
+
+/// The folders directly inside `folder`; none when it does not exist.
+std::vector<fs::path> foldersIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        found.push_back(entry.path());
+    }
+    return found;
+}
+
+/// Takes a connected board with the Board capability through restart, drive, check, backup and
+/// write, checking each stage on the way, up to waiting for the board.
+void reachWaitingForBoard(InstallRig& t, const fs::path& drive) {
+    t.rig.startConnected();
+    QCOMPARE(t.rig.phase(), ConfigSession::Phase::Kind::ready);
+    const int revision = t.rig.model->sessionRevision();
+    t.firmware().startFirmwareInstall();
+    QCOMPARE(t.kind(), Case::restarting);
+    QVERIFY(t.rig.model->sessionRevision() > revision);
+    t.rig.step();
+    QCOMPARE(t.rig.actionsSent(VeltoAction::enterBootloader), 1);
+
+    // The board restarts into its bootloader: its MIDI ports go and its drive mounts.
+    t.rig.backend.removeDevice(t.rig.midiHandle);
+    t.mount(drive);
+    t.rig.step(); // the scan finds the drive and the install takes it
+    QCOMPARE(t.install(), FirmwareInstallState::working(FirmwareUpdate::backingUpText));
+    t.rig.model->firmware().dismissFirmwareResult(); // nothing to dismiss while working
+    QCOMPARE(t.kind(), Case::working);
+    t.rig.step();
+    QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
+    t.rig.step();
+    QCOMPARE(t.kind(), Case::waitingForBoard);
+}
+
+} // namespace
+
+class FirmwareUpdateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void installsAndWaitsForTheBoardToReturnWithTheCarriedVersion_data() {
+        QTest::addColumn<QString>("returns");
+        QTest::addColumn<FirmwareInstallState>("expected");
+        QTest::newRow("the carried version")
+            << "0.6.2" << FirmwareInstallState::done({0, 6, 2}, {});
+        QTest::newRow("another version")
+            << "0.6.1"
+            << FirmwareInstallState::failed("Veltoria restarted with firmware 0.6.1, not "
+                                            "0.6.2.");
+    }
+    void installsAndWaitsForTheBoardToReturnWithTheCarriedVersion() {
+        QFETCH(QString, returns);
+        QFETCH(FirmwareInstallState, expected);
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        reachWaitingForBoard(t, drive);
+
+        // The image is on the drive, and the board's firmware is in a dated backup folder.
+        QCOMPARE(test::readBytes(drive / "VELTORIA.UF2"), t.image);
+        const std::vector<fs::path> backups = foldersIn(t.backups());
+        QCOMPARE(backups.size(), std::size_t{1});
+        QCOMPARE(t.install().backup(), std::optional(backups.front()));
+        for (const char* name : {"CURRENT.UF2", "INFO_UF2.TXT", "app-only.uf2"}) {
+            QVERIFY2(fs::is_regular_file(backups.front() / name), name);
+        }
+
+        // The board comes back with new firmware; waiting for it connects even with automatic
+        // connection switched off.
+        t.rig.model->setAutoConnect(false);
+        t.rig.device.install(*FirmwareVersion::parse(returns.toStdString()), 2);
+        t.rig.plugInMIDI();
+        t.rig.run(0.5);
+        QCOMPARE(t.rig.phase(), ConfigSession::Phase::Kind::ready);
+        if (expected.kind() == Case::done) {
+            expected = FirmwareInstallState::done({0, 6, 2}, backups.front());
+        }
+        QCOMPARE(t.install(), expected);
+        t.firmware().cancelFirmwareInstall(); // nothing to cancel once finished
+        QCOMPARE(t.install(), expected);
+        t.firmware().dismissFirmwareResult();
+        QCOMPARE(t.kind(), Case::idle);
+    }
+
+    void timeLimitsAreStrictAndATimeOutTakesNoDrive() {
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.startConnected();
+        // A drive mounted before the start is left for the board's own drive to come.
+        t.firmware().startFirmwareInstall();
+        const double restarted = t.install().since();
+        t.rig.step();
+        QCOMPARE(t.kind(), Case::restarting);
+
+        // The board ignores the request.
+        t.rig.clock.set(restarted + FirmwareUpdate::restartTimeout);
+        t.rig.model->tick();
+        QCOMPARE(t.kind(), Case::restarting);
+        t.rig.clock.set(restarted + FirmwareUpdate::restartTimeout + 0.01);
+        t.rig.model->tick();
+        QCOMPARE(t.kind(), Case::waitingForDrive);
+        t.rig.step();
+        QCOMPARE(t.kind(), Case::waitingForDrive);
+
+        // The next mount or unmount offers it.
+        t.rig.volumeWatch.notify();
+        t.rig.run(0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+
+        // The board never comes back.
+        const double written = t.install().since();
+        t.rig.backend.removeDevice(t.rig.midiHandle);
+        t.rig.clock.set(written + FirmwareUpdate::boardTimeout);
+        t.rig.model->tick();
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+        t.rig.clock.set(written + FirmwareUpdate::boardTimeout + 0.01);
+        t.rig.model->tick();
+        QCOMPARE(t.install(), FirmwareInstallState::failed(FirmwareUpdate::noReturnText));
+    }
+
+    void aDriveLostWhileWritingCountsAsWrittenButOneGoneBeforeFails_data() {
+        QTest::addColumn<bool>("duringWrite");
+        QTest::addColumn<FirmwareInstallState::Case>("expected");
+        QTest::newRow("during the write") << true << Case::waitingForBoard;
+        QTest::newRow("before the write") << false << Case::failed;
+    }
+    void aDriveLostWhileWritingCountsAsWrittenButOneGoneBeforeFails() {
+        QFETCH(bool, duringWrite);
+        QFETCH(FirmwareInstallState::Case, expected);
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
+        t.rig.step();
+        QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
+
+        if (duringWrite) {
+            // A file size limit stops the write part-way, as a board that restarts would.
+            struct rlimit saved {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            t.rig.step();
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QVERIFY(fs::file_size(drive / "VELTORIA.UF2") < t.image.size());
+        } else {
+            fs::remove_all(drive);
+            t.rig.step();
+            QCOMPARE(t.install().text(),
+                     std::string("This drive can't take Veltoria firmware: The selected item is "
+                                 "not a folder or mounted drive."));
+        }
+        QCOMPARE(t.kind(), expected);
+    }
+
+    void aDriveWithoutCurrentFirmwareInstallsWithoutBackupOnTheFirstDriveListed() {
+        InstallRig t;
+        const fs::path first = t.makeDrive("XIAO-SENSE", false);
+        const fs::path second = t.makeDrive("XIAO-SENSE-2");
+        t.rig.volumes.list = {{first, "XIAO-SENSE"}, {second, "XIAO-SENSE-2"}};
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        t.rig.run(0.1);
+        QCOMPARE(t.install(), FirmwareInstallState::waitingForBoard(t.install().since(), {}));
+        QVERIFY(fs::exists(first / "VELTORIA.UF2"));
+        QVERIFY(!fs::exists(second / "VELTORIA.UF2"));
+        QVERIFY(foldersIn(t.backups()).empty());
+    }
+
+    // Cancel returns to idle while the backup and write go on; a new start used to run a
+    // second backup and write on the same drive beside the first.
+    void aNewInstallWaitsForTheRunningOneInsteadOfStartingASecond() {
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        QCOMPARE(t.kind(), Case::working);
+        t.firmware().cancelFirmwareInstall();
+        QCOMPARE(t.kind(), Case::idle);
+
+        t.firmware().startFirmwareInstall();
+        QCOMPARE(t.install(), FirmwareInstallState::working(FirmwareUpdate::backingUpText));
+        t.rig.run(0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+        QCOMPARE(foldersIn(t.backups()).size(), std::size_t{1});
+
+        // Once it has finished, an install starts afresh.
+        t.firmware().cancelFirmwareInstall();
+        t.firmware().startFirmwareInstall();
+        t.rig.run(0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+        QCOMPARE(foldersIn(t.backups()).size(), std::size_t{2});
+    }
+
+    void anUnreadableDriveAsksTheUserForIt() {
+        InstallRig t;
+        // Taken for a bootloader drive by its name alone; its information can't be read.
+        const fs::path hidden = t.folder / "media" / "xiao-sense";
+        fs::create_directories(hidden);
+        t.rig.volumes.list = {{hidden, "xiao-sense"}};
+        t.rig.start();
+        t.rig.step();
+        QSignalSpy asked(&t.firmware(), &FirmwareUpdate::driveAccessRequested);
+        t.firmware().startFirmwareInstall();
+        QCOMPARE(t.install(), FirmwareInstallState::needsDriveAccess(hidden));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.front().at(0).toString(),
+                 QStringLiteral("Veltoria can't read the board's drive (xiao-sense) yet: choose "
+                                "the drive to let it in. Click Allow. You don't need to choose a "
+                                "file: the firmware (0.6.2) is inside Veltoria."));
+        QCOMPARE(asked.front().at(1).toString(), QString::fromStdString(hidden.string()));
+
+        t.firmware().driveAccessAnswered(std::nullopt); // cancelled
+        QCOMPARE(t.kind(), Case::needsDriveAccess);
+        const fs::path chosen = t.makeDrive("XIAO-SENSE");
+        t.firmware().driveAccessAnswered(chosen);
+        QCOMPARE(t.kind(), Case::working);
+        t.rig.run(0.1);
+        QVERIFY(fs::exists(chosen / "VELTORIA.UF2"));
+
+        // A choice that arrives after the card's Cancel does nothing.
+        t.firmware().cancelFirmwareInstall();
+        t.firmware().driveAccessAnswered(chosen);
+        QCOMPARE(t.kind(), Case::idle);
+    }
+
+    void startingWithoutACarriedFirmwareFails_data() {
+        QTest::addColumn<bool>("brokenManifest");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none carried") << false << "This build of Veltoria carries no firmware.";
+        QTest::newRow("unreadable manifest")
+            << true << "The firmware manifest in the app is unreadable.";
+    }
+    void startingWithoutACarriedFirmwareFails() {
+        QFETCH(bool, brokenManifest);
+        QFETCH(QString, text);
+        InstallRig t(test::boardSetup(), std::nullopt);
+        if (brokenManifest) {
+            t.rig.firmwareFiles = [](const std::string&) {
+                return std::optional(std::vector<std::uint8_t>{'{'});
+            };
+        }
+        t.rig.start();
+        QVERIFY(t.firmware().bundledFirmware() == nullptr);
+        QCOMPARE(t.firmware().bundledFirmwareError(), std::optional(text.toStdString()));
+        t.firmware().startFirmwareInstall();
+        QCOMPARE(t.install(), FirmwareInstallState::failed(text.toStdString()));
+    }
+
+    void drivesAreRecognisedByTheirInformationFileOrTheirName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withInfo");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("XIAO name") << "XIAO-SENSE" << false << true;
+        QTest::newRow("lower-case name") << "xiao-sense" << false << true;
+        QTest::newRow("other name, information file") << "BOOT" << true << true;
+        QTest::newRow("other name only") << "BOOT" << false << false;
+        QTest::newRow("name shorter than XIAO") << "XIA" << false << false;
+    }
+    void drivesAreRecognisedByTheirInformationFileOrTheirName() {
+        QFETCH(QString, name);
+        QFETCH(bool, withInfo);
+        QFETCH(bool, expected);
+        test::TemporaryFolder folder;
+        const fs::path volume = folder / name.toStdString();
+        fs::create_directories(volume);
+        if (withInfo) {
+            folder.write(volume / "INFO_UF2.TXT", test::xiaoInfoText());
+        }
+        QCOMPARE(FirmwareUpdate::looksLikeBootloaderDrive({volume, name.toStdString()}), expected);
+    }
+
+    void otherBoardsAreListedOnlyWithoutInstrumentOrInstallAndAtMostEvery2Seconds() {
+        InstallRig t;
+        const UsbDevice feather{7, 0x239a, 0x8029, "Feather"};
+        t.rig.usb.deviceList = {feather};
+        t.rig.start();
+        t.rig.step();
+        QCOMPARE(t.firmware().otherBoards(),
+                 (std::vector{USBBoardInfo{0x239a, 0x8029, "Feather"}}));
+
+        // Unplugged, then plugged in again: seen again only after the next 2 s.
+        const double scanned = t.firmware().lastBoardScan();
+        t.rig.usb.deviceList.clear();
+        t.rig.clock.set(scanned + FirmwareUpdate::boardScanInterval);
+        t.rig.model->tick();
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+        t.rig.clock.set(scanned + FirmwareUpdate::boardScanInterval + 0.01);
+        t.rig.model->tick();
+        QVERIFY(t.firmware().otherBoards().empty());
+
+        // Not while an install waits for a drive, nor while the instrument is detected.
+        t.rig.usb.deviceList = {feather};
+        t.firmware().startFirmwareInstall();
+        t.rig.run(2.5);
+        QVERIFY(t.firmware().otherBoards().empty());
+        t.firmware().cancelFirmwareInstall();
+        t.rig.plugInMIDI();
+        t.rig.run(2.5);
+        QVERIFY(t.firmware().otherBoards().empty());
+    }
+
+    void showingBackupsMakesTheFolderAndOpensIt() {
+        InstallRig t;
+        t.rig.start();
+        QVERIFY(!fs::exists(t.backups()));
+        t.firmware().showBackupsInFileManager();
+        QVERIFY(fs::is_directory(t.backups()));
+        QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::FirmwareUpdateTest)
+#include "firmware_update_test.moc"

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/shell/content_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/screenshots.h"
+#include "tests/app/support/settings_view_rig.h"
+#include "tests/app/support/view_support.h"
+#include "tests/support/temporary_folder.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace veltoria::test {
+
+/// The whole window over the fake instrument, brought to one state for a picture.
+struct Tour {
+    FakeFileDialogs files;
+
+    /// Another instrument than the default one; only before `open`.
+    Tour& instrument(FakeVeltoInstrument::Setup setup) {
+        rig = std::make_unique<AppModelRig>(std::move(setup));
+        return *this;
+    }
+
+    /// Keeps the model's files (the preset stores) in a folder of the tour's own; only before
+    /// `open`, and after `instrument`.
+    Tour& withOwnFolder() {
+        folder = std::make_unique<TemporaryFolder>("veltoria-tour");
+        rig->baseFolder = folder->path();
+        return *this;
+    }
+
+    /// Brings the connection to `state`, then builds and shows the window as the application
+    /// does (without the splash).
+    void open(ConnectionCard::State state) {
+        reach(*rig, state);
+        window = std::make_unique<ContentView>(*rig->model, rig->scheduler, files,
+                                               LaunchOptions::parse({"--skip-splash"}));
+        window->resize(ContentView::defaultSize);
+        window->show();
+    }
+
+    /// Connects and waits for the instrument's first status, then opens the Settings tab on
+    /// `path`.
+    void settings(std::vector<SettingsPage> path) {
+        open(ConnectionCard::State::connected);
+        for (int i = 0; i < 90 && !rig->model->session().status(); ++i) {
+            rig->step();
+        }
+        rig->model->setTab(AppTab::settings);
+        rig->model->setSettingsPath(std::move(path));
+    }
+
+    std::unique_ptr<TemporaryFolder> folder;
+    std::unique_ptr<AppModelRig> rig = std::make_unique<AppModelRig>();
+    std::unique_ptr<ContentView> window;
+    /// A dialog open over the window, drawn over its picture near the top, as the desktop
+    /// shows a sheet; none when null.
+    QPointer<QWidget> sheet;
+};
+
+/// The window's picture with the tour's sheet, if any, drawn over it.
+inline QPixmap picture(Tour& tour) {
+    QPixmap picture = tour.window->grab();
+    if (tour.sheet) {
+        const QPixmap sheet = tour.sheet->grab();
+        QPainter painter(&picture);
+        const QSize window = picture.deviceIndependentSize().toSize();
+        const QSize size = sheet.deviceIndependentSize().toSize();
+        painter.fillRect(QRect(QPoint(0, 0), window), QColor(0, 0, 0, 110));
+        painter.drawPixmap(QPoint((window.width() - size.width()) / 2, 40), sheet);
+    }
+    return picture;
+}
+
+/// One stop of a tour: the picture's name and how to get there from a fresh tour.
+struct Stop {
+    const char* name;
+    void (*reach)(Tour&);
+};
+
+/// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
+/// folder, saves one PNG each, named after the stop's number and name. Reports through Qt Test:
+/// the calling test stops at the first failure.
+inline void renderTour(std::span<const Stop> stops) {
+    const Screenshots screenshots;
+    QVERIFY(screenshots.prepare());
+    int number = 0;
+    for (const Stop& stop : stops) {
+        ++number;
+        Tour tour;
+        stop.reach(tour);
+        QVERIFY2(QTest::qWaitForWindowExposed(tour.window.get()), stop.name);
+        // Pending layout and repaints; a layout that re-flows on its new width asks its parent
+        // for another pass.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        if (tour.sheet) {
+            QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
+            QCoreApplication::processEvents();
+        }
+
+        const QPixmap shot = picture(tour);
+        QVERIFY2(!shot.isNull(), stop.name);
+        QCOMPARE(shot.deviceIndependentSize().toSize(), ContentView::defaultSize);
+        if (screenshots.wanted()) {
+            const QString file = screenshots.path(number, stop.name);
+            QVERIFY2(shot.save(file), qPrintable(file));
+        }
+    }
+}
+
+} // namespace veltoria::test

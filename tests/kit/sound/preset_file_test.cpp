@@ -1,0 +1,112 @@
+#include "kit/sound/preset_file.h"
+#include "tests/kit/sound/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace veltoria {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string lead =
+    R"({"format": "velto-preset", "version": 1, "name": "Lead", "values": {"mode": 3}})";
+
+// `text` padded with trailing blanks to exactly `size` bytes.
+std::string padded(const std::string& text, std::size_t size) {
+    return text + std::string(size - text.size(), ' ');
+}
+
+class PresetFileTest : public testing::Test {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_F(PresetFileTest, ReadsAPresetOfUpTo65535Bytes) {
+    for (const std::size_t size : {lead.size(), PresetFile::maxBytes}) {
+        SCOPED_TRACE(size);
+        const fs::path file = folder.path() / "lead.velto.json";
+        ASSERT_TRUE(test::writeFile(file, padded(lead, size)));
+        const Result<Preset> preset = PresetFile::read(file);
+        ASSERT_TRUE(preset) << preset.error();
+        EXPECT_EQ(preset->name, "Lead");
+        EXPECT_EQ(preset->config[VeltoParam::mode], 3);
+    }
+}
+
+TEST_F(PresetFileTest, RefusesWhatIsNotAPresetFileWithoutReadingIt) {
+    const fs::path big = folder.path() / "big.json";
+    ASSERT_TRUE(test::writeFile(big, padded(lead, PresetFile::maxBytes + 1)));
+    const fs::path other = folder.path() / "other.json";
+    ASSERT_TRUE(test::writeFile(other, R"({"format": "something else"})"));
+    const fs::path pipe = folder.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder.path() / "folder.json");
+
+    const struct {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"big.json", "Not a Veltoria preset file."},
+        {"other.json", "Not a Veltoria preset file."},
+        // A pipe would block a plain read until someone writes to it.
+        {"pipe.json", "\"pipe.json\" could not be imported. It is not a regular file."},
+        {"folder.json", "\"folder.json\" could not be imported. It is not a regular file."},
+        {"gone.json", "\"gone.json\" could not be imported. It does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<Preset> preset = PresetFile::read(folder.path() / c.name);
+        ASSERT_FALSE(preset);
+        EXPECT_EQ(preset.error(), c.expected);
+    }
+}
+
+TEST_F(PresetFileTest, WrittenFileReadsBackAndReplacesTheOldOne) {
+    const fs::path file = folder.path() / "lead.velto.json";
+    ASSERT_TRUE(test::writeFile(file, "old content"));
+    DeviceConfig config;
+    config.set(VeltoParam::baseNote, 60);
+    const Preset preset{Uuid::random(), "Lead", config};
+
+    ASSERT_TRUE(PresetFile::write(preset, file));
+    const Result<Preset> read = PresetFile::read(file);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, preset);
+    EXPECT_EQ(test::readFile(file), *preset.jsonData());
+}
+
+TEST_F(PresetFileTest, WriteIntoAPlaceThatCannotHoldFilesFails) {
+    // A regular file where the folder should be: what a read-only place is to root.
+    const fs::path blocker = folder.path() / "blocker";
+    ASSERT_TRUE(test::writeFile(blocker, "x"));
+    const Result<void> written =
+        PresetFile::write({Uuid::random(), "Lead", DeviceConfig()}, blocker / "lead.velto.json");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("blocker"), std::string::npos) << written.error();
+    EXPECT_EQ(test::readFile(blocker), "x");
+}
+
+TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFile) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Tilt lead", "Tilt lead.velto.json"},
+        {"../../.config/autostart", "configautostart.velto.json"},
+        {".hidden", "hidden.velto.json"},
+        {"a/b\\c", "abc.velto.json"},
+        {"v1.2", "v1.2.velto.json"},
+        {"...", "preset.velto.json"},
+        {"/", "preset.velto.json"},
+        {"", "preset.velto.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PresetFile::fileName(c.name), c.expected);
+    }
+}
+
+} // namespace
+} // namespace veltoria

@@ -1,0 +1,206 @@
+// The central model as the application builds it, on the real ALSA sequencer, against the fake
+// instrument running as another program: finding it, the handshake, an applied change, the
+// 100 Hz sensor stream and the instrument going away. It runs in real time, so its waits are
+// generous enough for an emulated machine.
+
+#include "app/model/app_model.h"
+#include "app/platform/qt_main_thread.h"
+#include "kit/platform/linux/alsa_midi_backend.h"
+#include "tests/support/alsa_peer.h"
+#include "tests/support/fake_usb_registry.h"
+#include "tests/support/memory_settings_store.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace veltoria {
+namespace {
+
+using Kind = ConfigSession::Phase::Kind;
+
+// Bounds for what should take well under a second; only a broken set-up reaches them.
+constexpr int patienceMs = 20000;
+constexpr int streamSeconds = 5;
+
+// CPU time a thread has used, in seconds: all of it, and the part spent in user space.
+struct ThreadCpu {
+    double total = 0; // from the scheduler's statistics, to the nanosecond
+    double user = 0;  // from the process statistics, in clock ticks
+};
+
+// The CPU time the MIDI backend's reader thread has used; none when the thread or its
+// statistics cannot be found.
+std::optional<ThreadCpu> readerThreadCpu() {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "veltoria.midi") {
+            continue;
+        }
+        long long nanoseconds = -1;
+        std::ifstream(task.path() / "schedstat") >> nanoseconds;
+        // The fields after the name, which ends with the last ')': user time is the 12th.
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string field;
+        for (int i = 0; i < 11; ++i) {
+            fields >> field;
+        }
+        long long ticks = -1;
+        fields >> ticks;
+        if (nanoseconds < 0 || ticks < 0) {
+            return std::nullopt;
+        }
+        return ThreadCpu{static_cast<double>(nanoseconds) / 1e9,
+                         static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK))};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class AppModelSequencerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (const auto missing = test::sequencerMissing()) {
+            if (test::sequencerRequired()) {
+                QFAIL(missing->c_str());
+            }
+            QSKIP(missing->c_str());
+        }
+        QVERIFY(base.isValid());
+        model = std::make_unique<AppModel>(AppModel::Services{
+            .midiBackend = std::make_unique<AlsaMidiBackend>(clock),
+            .clock = clock,
+            .mainThread = mainThread,
+            .settings = settings,
+            .usbRegistry = usb,
+            .baseFolder = base.path().toStdString(),
+            .runTimer = true,
+        });
+        QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
+        QVERIFY(!model->veltoDetected());
+
+        // Plugged in while the application runs: its client and ports appear one by one.
+        instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        instrument.start(QStringLiteral(VELTORIA_FAKE_INSTRUMENT), {});
+        QVERIFY2(instrument.waitForStarted(patienceMs), qPrintable(instrument.errorString()));
+    }
+
+    void findsTheInstrumentAndCompletesTheHandshake() {
+        QTRY_VERIFY_WITH_TIMEOUT(model->veltoDetected(), patienceMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(phase() == Kind::ready, sessionLog(), patienceMs);
+        const std::optional<MIDIEndpointInfo> source = model->source(model->configSourceID());
+        QVERIFY(source.has_value());
+        QCOMPARE(source->deviceName, std::optional<std::string>("Veltoria"));
+        QCOMPARE(source->portIndex, std::optional(1));
+        const std::optional<MIDIEndpointInfo> monitored = model->source(model->monitorSourceID());
+        QVERIFY(monitored.has_value());
+        QCOMPARE(monitored->deviceName, source->deviceName);
+        QCOMPARE(monitored->portIndex, std::optional(0));
+        QVERIFY(model->session().acknowledged().has_value());
+        QCOMPARE(model->sound().draft(), *model->session().acknowledged());
+    }
+
+    void appliesAChange() {
+        QCOMPARE(phase(), Kind::ready);
+        DeviceConfig draft = model->sound().draft();
+        const int note = draft[VeltoParam::baseNote] == 60 ? 62 : 60;
+        draft.set(VeltoParam::baseNote, note);
+        model->sound().setDraft(draft);
+        model->sound().applyDraft();
+        QTRY_VERIFY2_WITH_TIMEOUT((*model->session().acknowledged())[VeltoParam::baseNote] == note,
+                                  sessionLog(), patienceMs);
+        QVERIFY(model->session().unappliedChanges(model->sound().draft()).empty());
+        QCOMPARE(phase(), Kind::ready);
+    }
+
+    void receivesSensorFramesAt100HzWithNoneLost() {
+        QCOMPARE(phase(), Kind::ready);
+        model->appInstrument().setInstrumentVisible(true);
+        QTRY_VERIFY_WITH_TIMEOUT(model->liveTelemetry().framesReceived() > 0, patienceMs);
+        QCOMPARE(model->session().telemetryRate(), std::optional(100));
+
+        const std::int64_t framesBefore = model->liveTelemetry().framesReceived();
+        const std::optional<ThreadCpu> cpuBefore = readerThreadCpu();
+        const double start = clock.now();
+        // Longer than the instrument's lease.
+        QTest::qWait(streamSeconds * 1000);
+        const std::optional<ThreadCpu> cpuAfter = readerThreadCpu();
+        const double seconds = clock.now() - start;
+        const std::int64_t frames = model->liveTelemetry().framesReceived() - framesBefore;
+
+        QCOMPARE(model->liveTelemetry().framesMissing(), std::int64_t(0));
+        QCOMPARE(model->liveTelemetry().bufferDropped(), std::int64_t(0));
+        QVERIFY2(!model->session().telemetryError(), sessionLog());
+        QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
+        // 100 Hz, with room for an emulated machine that falls behind its timers, and still
+        // flowing at the end: the lease was renewed on the way.
+        QVERIFY2(frames >= 40 * streamSeconds, qPrintable(QString::number(frames)));
+        QVERIFY(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5);
+        QVERIFY(cpuBefore && cpuAfter);
+        const double perFrame = 1e6 / static_cast<double>(frames);
+        qInfo("%lld frames in %.2f s (%.1f Hz); MIDI reader thread: %.1f us of CPU per frame, "
+              "%.1f us of it in user space",
+              static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds,
+              (cpuAfter->total - cpuBefore->total) * perFrame,
+              (cpuAfter->user - cpuBefore->user) * perFrame);
+        model->appInstrument().setInstrumentVisible(false);
+    }
+
+    void dropsTheInstrumentWhenItGoesAway() {
+        instrument.closeWriteChannel();
+        QVERIFY(instrument.waitForFinished(patienceMs));
+        QCOMPARE(instrument.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(instrument.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->veltoDetected(), patienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(phase(), Kind::disconnected, patienceMs);
+    }
+
+    void cleanupTestCase() {
+        if (instrument.state() != QProcess::NotRunning) {
+            instrument.kill();
+            instrument.waitForFinished();
+        }
+        model.reset();
+    }
+
+private:
+    Kind phase() const { return model->session().phase().kind; }
+
+    // The session's log, for the message of a failed wait.
+    QByteArray sessionLog() const {
+        QByteArray text = "session log:";
+        for (const ConfigSession::LogEntry& entry : model->session().log()) {
+            text += "\n  " + QByteArray::number(entry.time, 'f', 3) + " " + entry.text.c_str();
+        }
+        return text;
+    }
+
+    SteadyClock clock;
+    QtMainThread mainThread{QCoreApplication::instance()};
+    test::MemorySettingsStore settings;
+    test::FakeUsbRegistry usb;
+    QTemporaryDir base;
+    QProcess instrument;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace veltoria
+
+QTEST_GUILESS_MAIN(veltoria::AppModelSequencerTest)
+#include "app_model_sequencer_test.moc"
