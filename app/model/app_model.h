@@ -248,6 +248,9 @@ public:
 
     // ---- User settings, read afresh at every use -----------------------------------------
 
+    /// The user's settings, for views that keep a choice of their own (the Sensors tab's page).
+    SettingsStore& settings() const { return settings_; }
+
     /// Whether the instrument is connected as soon as it is found; true unless a false is stored.
     bool autoConnect() const;
     /// Stores the switch and announces a change.

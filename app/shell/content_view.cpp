@@ -3,12 +3,12 @@
 #include "app/firmware/drive_access_panel.h"
 #include "app/instrument/instrument_entry_card.h"
 #include "app/instrument/instrument_view.h"
+#include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/home_view.h"
-#include "app/shell/placeholder_page.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
 #include "app/sound/presets_view.h"
@@ -69,11 +69,10 @@ void ContentView::buildTabs() {
         QString title;
         QString image;
     };
-    // The Sensors tab shows a placeholder until its subsystem arrives.
     const Tab all[] = {
         {AppTab::home, home_, QStringLiteral("Home"), QStringLiteral("house")},
         {AppTab::presets, presets_, QStringLiteral("Presets"), QStringLiteral("icon-presets")},
-        {AppTab::sensors, new PlaceholderPage(QStringLiteral("Sensors")), QStringLiteral("Sensors"),
+        {AppTab::sensors, new SensorsView(model_, files_), QStringLiteral("Sensors"),
          QStringLiteral("icon-live-monitor")},
         {AppTab::settings, settings_, QStringLiteral("Settings"), QStringLiteral("gearshape")},
     };

@@ -4,6 +4,7 @@
 #include "app/device/device_tools_view.h"
 #include "app/firmware/firmware_assistant.h"
 #include "app/firmware/firmware_view.h"
+#include "app/live/monitor_view.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
@@ -42,14 +43,13 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
 }
 
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
-    // The MIDI monitor arrives with its subsystem.
     switch (page) {
     case SettingsPage::mapping:
         return new MappingView(model);
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:
-        return new PlaceholderPage(QStringLiteral("MIDI Monitor"));
+        return new MonitorView(model, files);
     case SettingsPage::device:
         return new DeviceToolsView(model);
     case SettingsPage::firmware:

@@ -1,7 +1,9 @@
 // One turn of the application's main loop with the whole window on screen: the model's tick
 // and the view refreshes and repaints it causes, while the fake instrument streams sensor and
 // touch frames at 100 Hz and, in the loaded runs, 10,000 note events a second reach the MIDI
-// monitor. Reports the median and the 99th percentile of the turn per visible tab.
+// monitor. Reports the median and the 99th percentile of the turn per screen: each tab (the
+// Sensors tab on its Charts page) and the MIDI monitor page.
+#include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/shell/content_view.h"
 #include "tests/app/support/app_model_rig.h"
@@ -31,13 +33,18 @@ test::FakeVeltoInstrument::Setup multiTouchInstrument() {
     return setup;
 }
 
+/// What is on screen: one of the four tabs, or the Settings tab's MIDI monitor page.
+enum class Screen { home, presets, sensorsCharts, settings, monitor };
+
 /// The window over a model connected to the fake instrument, with the stream at 100 Hz.
 struct Stage {
     test::FakeFileDialogs files;
 
-    Stage(AppTab tab, bool withNotes) : notes(withNotes) {
+    Stage(Screen screen, bool withNotes) : notes(withNotes) {
+        rig.settings.setString(SensorsView::pageKey, "charts");
         rig.startConnected();
         test::FakeVeltoInstrument::Sensors sensors;
+        sensors.veltoStateCode = 2; // the touch strip runs
         sensors.touches = {{4000, 900}, {12000, 600}};
         rig.device.setSensors(sensors);
         // The instrument page asks for the 100 Hz stream whatever tab is on screen.
@@ -46,7 +53,13 @@ struct Stage {
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);
         window->show();
-        rig.model->setTab(tab);
+        rig.model->setTelemetryRateHz(100);
+        if (screen == Screen::monitor) {
+            rig.model->setTab(AppTab::settings);
+            rig.model->setSettingsPath({SettingsPage::monitor});
+        } else {
+            rig.model->setTab(static_cast<AppTab>(screen));
+        }
         for (int i = 0; i < warmUpTicks; ++i) {
             prepare();
             turn();
@@ -94,7 +107,7 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 void BM_WindowTick(benchmark::State& state) {
-    Stage stage(static_cast<AppTab>(state.range(0)), state.range(1) != 0);
+    Stage stage(static_cast<Screen>(state.range(0)), state.range(1) != 0);
     std::vector<double> turns;
     for (auto _ : state) {
         stage.prepare();
@@ -110,8 +123,8 @@ void BM_WindowTick(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(turns, 0.99);
 }
 BENCHMARK(BM_WindowTick)
-    ->ArgNames({"tab", "notes"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"screen", "notes"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

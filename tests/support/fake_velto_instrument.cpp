@@ -292,6 +292,9 @@ FakeVeltoInstrument::handleTelemetry(MessageType type, std::uint8_t id,
         if (!payload.empty()) {
             return errorReply(id, VeltoErrorCode::badLength);
         }
+        if (setup_.keepsStreamOnStop && streamRate() != 0) {
+            return telemetryAck(id, streamRate());
+        }
         streamRate_ = 0;
         ++streamEpoch_;
         return telemetryAck(id, 0);
@@ -432,6 +435,7 @@ void FakeVeltoInstrument::streamTick(std::uint64_t streamEpoch, int rate) {
     f.touchSize = sensors_.touchSize;
     // The running counters simply count frames: one motion sample and one strip reading each.
     f.imuSamples = static_cast<int>((framesSent_ + 1) % 16384);
+    f.taps = sensors_.taps;
     f.calibrations = 1;
     f.veltoFrames = f.imuSamples;
     if (!sensorFramesLost_) {

@@ -1,0 +1,125 @@
+#include "app/live/event_list.h"
+
+#include "app/look/color.h"
+#include "app/look/typography.h"
+#include "app/look/veltoria_stage.h"
+#include "kit/live/monitor_texts.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace veltoria {
+
+namespace {
+
+// The two texts of a row, as roles of the list's model.
+constexpr int timeRole = Qt::UserRole;
+constexpr int summaryRole = Qt::UserRole + 1;
+constexpr int rowPadding = 2;
+constexpr int columnGap = 10;
+
+QFont rowFont() {
+    return Typography::monospaced(TextStyle::caption);
+}
+
+/// Paints a row: the time in the secondary colour, then the summary.
+class EventRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString time = index.data(timeRole).toString();
+        painter->save();
+        painter->setFont(rowFont());
+        const QFontMetrics metrics(rowFont());
+        const QRect area = option.rect.adjusted(0, rowPadding, 0, -rowPadding);
+        painter->setPen(Color::secondary());
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, time);
+        const int summaryLeft = metrics.horizontalAdvance(time) + columnGap;
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(area.adjusted(summaryLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(index.data(summaryRole).toString(), Qt::ElideRight,
+                                             area.width() - summaryLeft));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {200, QFontMetrics(rowFont()).height() + 2 * rowPadding};
+    }
+};
+
+} // namespace
+
+/// The monitor's log as list rows, newest first, read in place.
+class MonitorHistoryModel final : public QAbstractListModel {
+public:
+    explicit MonitorHistoryModel(const MonitorModel& monitor, QObject* parent)
+        : QAbstractListModel(parent), monitor_(monitor) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(monitor_.history.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto& history = monitor_.history;
+        const auto row = static_cast<std::size_t>(index.row());
+        if (!index.isValid() || row >= history.size()) {
+            return {};
+        }
+        const MIDIEvent& event = history[history.size() - 1 - row];
+        switch (role) {
+        case timeRole:
+            return QString::fromStdString(
+                MonitorTexts::eventTime(event.hostTime, history.front().hostTime));
+        case summaryRole:
+        case Qt::DisplayRole:
+            return QString::fromStdString(event.message.summary());
+        default:
+            return {};
+        }
+    }
+
+    /// The log changed: every row may read differently.
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const MonitorModel& monitor_;
+};
+
+EventList::EventList(const MonitorModel& monitor, QWidget* parent)
+    : QListView(parent), monitor_(monitor), model_(new MonitorHistoryModel(monitor, this)) {
+    setModel(model_);
+    setItemDelegate(new EventRowDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    veltoriaGround(this);
+    refresh();
+}
+
+void EventList::refresh() {
+    const auto& history = monitor_.history;
+    const Shown now =
+        history.empty() ? Shown{} : Shown{history.size(), history.front().id, history.back().id};
+    if (now == shown_) {
+        return;
+    }
+    shown_ = now;
+    model_->reload();
+}
+
+QString EventList::timeText(int row) const {
+    return model_->data(model_->index(row), timeRole).toString();
+}
+
+QString EventList::summaryText(int row) const {
+    return model_->data(model_->index(row), summaryRole).toString();
+}
+
+} // namespace veltoria

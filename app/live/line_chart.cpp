@@ -1,0 +1,229 @@
+#include "app/live/line_chart.h"
+
+#include "app/live/live_colors.h"
+#include "app/live/tick_label.h"
+#include "app/look/color.h"
+#include "app/look/typography.h"
+#include "kit/live/line_chart_plot.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace veltoria {
+
+namespace {
+
+// A dash pattern in points for a pen `width` wide; Qt counts dashes in pen widths.
+QList<qreal> dashPattern(const std::vector<double>& dash, qreal width) {
+    QList<qreal> pattern;
+    for (double length : dash) {
+        pattern.append(length / width);
+    }
+    return pattern;
+}
+
+QPen strokePen(const QColor& color, const std::vector<double>& dash, qreal width,
+               Qt::PenJoinStyle join) {
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, join);
+    pen.setMiterLimit(10);
+    if (!dash.empty()) {
+        pen.setDashPattern(dashPattern(dash, width));
+        pen.setDashOffset(0);
+    }
+    return pen;
+}
+
+/// Builds a painter path from a traced series: every segment starts with a small dot.
+class PathBuilder final : public ChartPathSink {
+public:
+    void startSegment(double x, double y) override {
+        path.moveTo(x, y);
+        path.addEllipse(QRectF(x - 0.75, y - 0.75, 1.5, 1.5));
+        path.moveTo(x, y);
+    }
+    void lineTo(double x, double y) override { path.lineTo(x, y); }
+
+    QPainterPath path;
+};
+
+constexpr int plotMinimumHeight = 110;
+constexpr int plotIdealHeight = 140;
+constexpr qreal plotCornerRadius = 10;
+constexpr qreal lineWidth = 1.5;
+constexpr qreal labelPadding = 2;
+
+} // namespace
+
+DashSwatch::DashSwatch(QColor color, std::vector<double> dash, QWidget* parent)
+    : QWidget(parent), color_(std::move(color)), dash_(std::move(dash)) {
+    setFixedSize(sizeHint());
+}
+
+void DashSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(strokePen(color_, dash_, 2, Qt::MiterJoin));
+    const qreal middle = height() / 2.0;
+    painter.drawLine(QPointF(0, middle), QPointF(width(), middle));
+}
+
+/// The chart's drawing area: as wide as it is given, ideally 140 points high.
+class ChartPlot final : public QWidget {
+public:
+    explicit ChartPlot(const LineChart& chart) : chart_(chart) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumHeight(plotMinimumHeight);
+        // It paints every pixel itself, the corners in the ground's colour, so what lies
+        // behind need not be painted first at every tick.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QSize sizeHint() const override { return {200, plotIdealHeight}; }
+    QSize minimumSizeHint() const override { return {0, plotMinimumHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { chart_.paintPlot(*this); }
+
+private:
+    const LineChart& chart_;
+};
+
+LineChart::LineChart(ChartDefinition definition, const TelemetryModel& history, QWidget* parent)
+    : QWidget(parent), definition_(std::move(definition)), history_(history) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(buildHeader());
+    plot_ = new ChartPlot(*this);
+    plot_->setObjectName(QStringLiteral("plot"));
+    column->addWidget(plot_);
+    column->addWidget(buildLegend());
+    setAccessibleName(QString::fromStdString(
+        LineChartPlot::accessibilityLabel(definition_.title, definition_.unit)));
+    refresh(0, LineChartPlot::breakInterval(0));
+}
+
+QWidget* LineChart::buildHeader() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QLabel* title =
+        Typography::label(QString::fromStdString(definition_.title), TextStyle::headline);
+    title->setWordWrap(false);
+    row->addWidget(title, 0, Qt::AlignBaseline);
+    QLabel* unit =
+        Typography::label(QStringLiteral("(%1)").arg(QString::fromStdString(definition_.unit)),
+                          TextStyle::caption, Color::secondary());
+    unit->setWordWrap(false);
+    row->addWidget(unit, 0, Qt::AlignBaseline);
+    row->addStretch(1);
+    windowLabel_ = Typography::label({}, TextStyle::caption2, Color::secondary());
+    windowLabel_->setWordWrap(false);
+    windowLabel_->setObjectName(QStringLiteral("window"));
+    row->addWidget(windowLabel_, 0, Qt::AlignBaseline);
+    return header;
+}
+
+QWidget* LineChart::buildLegend() {
+    auto* legend = new QWidget;
+    auto* row = new QHBoxLayout(legend);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    QFont bold = Typography::font(TextStyle::caption, {.weight = QFont::Bold});
+    for (const ChartSeries& series : definition_.series) {
+        auto* item = new QHBoxLayout;
+        item->setSpacing(4);
+        item->addWidget(new DashSwatch(chartColor(series.color), series.dash), 0, Qt::AlignVCenter);
+        QLabel* id = Typography::label(QString::fromStdString(series.id), TextStyle::caption);
+        id->setWordWrap(false);
+        id->setFont(bold);
+        item->addWidget(id, 0, Qt::AlignVCenter);
+        auto* value = new TickLabel;
+        Typography::apply(value, TextStyle::caption);
+        value->setObjectName(QStringLiteral("legendValue"));
+        item->addWidget(value, 0, Qt::AlignVCenter);
+        legendValues_.push_back(value);
+        row->addLayout(item);
+    }
+    row->addStretch(1);
+    return legend;
+}
+
+void LineChart::refresh(double end, double breakAfter) {
+    end_ = end;
+    breakAfter_ = breakAfter;
+    const auto& points = history_.points();
+    range_ = LineChartPlot::range(points, definition_.series, end, history_.window(),
+                                  definition_.minSpan, definition_.fixed);
+    upper_ = QString::fromStdString(LineChartPlot::number(range_.upper));
+    lower_ = QString::fromStdString(LineChartPlot::number(range_.lower));
+    const QString window = QString::fromStdString(LineChartPlot::windowText(history_.window()));
+    if (windowLabel_->text() != window) {
+        windowLabel_->setText(window);
+    }
+    for (std::size_t i = 0; i < definition_.series.size(); ++i) {
+        const QString value =
+            QString::fromStdString(LineChartPlot::latestValue(points, definition_.series[i]));
+        legendValues_[i]->setText(value);
+    }
+    const QString description =
+        QString::fromStdString(LineChartPlot::accessibilityValue(points, definition_.series));
+    if (accessibleDescription() != description) {
+        setAccessibleDescription(description);
+    }
+    // A paused display with a frozen history draws the same picture again: leave it.
+    Drawn drawn{end,
+                breakAfter,
+                range_,
+                points.size(),
+                points.empty() ? 0 : points.front().hostTime,
+                points.empty() ? 0 : points.back().hostTime};
+    if (drawn != drawn_) {
+        drawn_ = drawn;
+        plot_->update();
+    }
+}
+
+QString LineChart::legendValue(std::size_t index) const {
+    return index < legendValues_.size() ? legendValues_[index]->text() : QString();
+}
+
+void LineChart::paintPlot(QWidget& plot) const {
+    QPainter painter(&plot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = plot.rect();
+    painter.fillRect(bounds, plot.palette().color(QPalette::Window));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Color::Veltoria::graphite());
+    painter.drawRoundedRect(bounds, plotCornerRadius, plotCornerRadius);
+    painter.setBrush(Qt::NoBrush);
+
+    const double w = bounds.width();
+    const double h = bounds.height();
+    if (const std::optional<double> zero = LineChartPlot::zeroLineY(range_, h)) {
+        QColor color = Color::secondary();
+        color.setAlphaF(color.alphaF() * 0.4f);
+        painter.setPen(QPen(color, 0.5));
+        painter.drawLine(QPointF(0, *zero), QPointF(w, *zero));
+    }
+    for (const ChartSeries& series : definition_.series) {
+        PathBuilder builder;
+        LineChartPlot::trace(history_.points(), series, end_, history_.window(), breakAfter_,
+                             range_, w, h, builder);
+        painter.strokePath(builder.path, strokePen(chartColor(series.color), series.dash, lineWidth,
+                                                   Qt::RoundJoin));
+    }
+
+    painter.setFont(Typography::font(TextStyle::caption2));
+    painter.setPen(Color::secondary());
+    const QRectF labels = bounds.adjusted(labelPadding, labelPadding, -labelPadding, -labelPadding);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, upper_);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignBottom, lower_);
+}
+
+} // namespace veltoria

@@ -1,0 +1,162 @@
+#include "app/live/monitor_view.h"
+
+#include "app/live/adaptive_row.h"
+#include "app/live/channel_panel.h"
+#include "app/live/csv_export.h"
+#include "app/live/event_list.h"
+#include "app/look/capsule_button.h"
+#include "app/look/color.h"
+#include "app/look/column_page.h"
+#include "app/look/refresh_gate.h"
+#include "app/look/toggle_switch.h"
+#include "app/look/typography.h"
+#include "app/look/veltoria_stage.h"
+#include "app/look/widget_sync.h"
+#include "app/model/app_model.h"
+#include "kit/live/monitor_texts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace veltoria {
+
+namespace {
+
+constexpr int channelPickerMaxWidth = 160;
+constexpr int controlSpacing = 12;
+
+QLabel* captionLine(const char* name) {
+    QLabel* line = Typography::label({}, TextStyle::caption, Color::secondary());
+    line->setObjectName(QString::fromLatin1(name));
+    return line;
+}
+
+// A row of widgets with no margins, `spacing` apart.
+QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    return row;
+}
+
+} // namespace
+
+MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), model_(model),
+      export_(new CSVExport(files, QString::fromLatin1(exportFileName), this)),
+      header_(captionLine("header")), hint_(captionLine("hint")),
+      channelLine_(captionLine("channelLine")), channel_(new ChannelPanel),
+      list_(new EventList(model.monitor())) {
+    setWindowTitle(QStringLiteral("MIDI Monitor"));
+    column_ = new QVBoxLayout(this);
+    QVBoxLayout* column = column_;
+    column->setSpacing(12);
+    column->addWidget(buildControls());
+    column->addWidget(export_->errorLabel());
+    column->addWidget(header_);
+    hint_->setText(QString::fromUtf8(MonitorTexts::chooseSourceHint));
+    column->addWidget(hint_);
+    column->addWidget(channelLine_);
+    column->addWidget(channel_);
+    QLabel* explanation = captionLine("explanation");
+    explanation->setText(QString::fromUtf8(MonitorTexts::explanation));
+    column->addWidget(explanation);
+    column->addWidget(list_, 1);
+    veltoriaGround(this);
+
+    connect(export_, &CSVExport::finished, this, &MonitorView::refresh);
+    auto* gate = new RefreshGate(this, [this] { refresh(); });
+    gate->follow(&model_, &AppModel::changed);
+    refresh();
+}
+
+QWidget* MonitorView::buildControls() {
+    channelPicker_ = new QComboBox;
+    channelPicker_->setAccessibleName(QStringLiteral("Channel"));
+    channelPicker_->setMaximumWidth(channelPickerMaxWidth);
+    for (int channel = 0; channel < 16; ++channel) {
+        channelPicker_->addItem(QStringLiteral("Ch %1").arg(channel + 1), channel);
+    }
+    connect(channelPicker_, &QComboBox::activated, this,
+            [this](int index) { model_.setMonitorChannel(index); });
+
+    pause_ = new ToggleSwitch(QStringLiteral("Pause"));
+    connect(pause_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setMonitorPaused(on); });
+    hideRealtime_ = new ToggleSwitch(QStringLiteral("Hide clock / real-time"));
+    connect(hideRealtime_, &ToggleSwitch::clicked, this, [this](bool on) {
+        model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideRealtime = on; });
+    });
+    hideVeltoSysEx_ = new ToggleSwitch(QStringLiteral("Hide Velto sensor SysEx"));
+    connect(hideVeltoSysEx_, &ToggleSwitch::clicked, this, [this](bool on) {
+        model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideVeltoSysEx = on; });
+    });
+    auto* clear = new SecondaryButton(QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("clear"));
+    connect(clear, &QPushButton::clicked, this,
+            [this] { model_.modifyMonitor([](MonitorModel& monitor) { monitor.clear(); }); });
+    exportButton_ = new SecondaryButton(QStringLiteral("Export\u2026"));
+    exportButton_->setObjectName(QStringLiteral("export"));
+    connect(exportButton_, &QPushButton::clicked, this, [this] {
+        export_->start(CSVDocument{model_.monitor().csv(portName().toStdString())});
+        refresh();
+    });
+
+    // One row where it fits the page's column; else the buttons go under the switches, so
+    // that no control is cut off.
+    auto* controls = new AdaptiveRow({controlSpacing, Qt::AlignVCenter}, {8, Qt::AlignLeft});
+    controls->setObjectName(QStringLiteral("controls"));
+    controls->addWidget(rowOf({new QLabel(QStringLiteral("Channel")), channelPicker_, pause_,
+                               hideRealtime_, hideVeltoSysEx_},
+                              controlSpacing));
+    controls->addWidget(rowOf({clear, exportButton_}, controlSpacing));
+    return controls;
+}
+
+void MonitorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The same column as the other pages, so the content stays in place between them; the log
+    // below fills the page's height instead of scrolling with it.
+    const int side = ColumnPage::sideMargin(width());
+    column_->setContentsMargins(side, ColumnPage::padding, side, ColumnPage::padding);
+}
+
+QString MonitorView::portName() const {
+    return QString::fromStdString(MonitorTexts::portName(model_.source(model_.monitorSourceID())));
+}
+
+void MonitorView::refresh() {
+    const MonitorModel& monitor = model_.monitor();
+    const int channel = model_.monitorChannel();
+    if (channelPicker_->currentIndex() != channel) {
+        const QSignalBlocker quiet(channelPicker_);
+        channelPicker_->setCurrentIndex(channel);
+    }
+    syncChecked(pause_, model_.monitorPaused());
+    syncChecked(hideRealtime_, monitor.hideRealtime);
+    syncChecked(hideVeltoSysEx_, monitor.hideVeltoSysEx);
+    syncEnabled(exportButton_, !monitor.history.empty() && !export_->exporting());
+
+    syncText(header_, QString::fromStdString(MonitorTexts::header(monitor, portName().toStdString(),
+                                                                  model_.monitorPaused())));
+    syncShown(hint_, !model_.monitorSourceID());
+    // What the instrument confirmed, else the sound being edited.
+    const ConfigSession& session = model_.session();
+    const DeviceConfig& config =
+        session.acknowledged() ? *session.acknowledged() : model_.sound().draft();
+    syncText(channelLine_,
+             QString::fromStdString(MonitorTexts::channelLine(channel, config, monitor)));
+    const auto index = static_cast<std::size_t>(std::clamp(channel, 0, 15));
+    channel_->setState(monitor.channels[index], config[VeltoParam::bendRange]);
+    list_->refresh();
+}
+
+} // namespace veltoria

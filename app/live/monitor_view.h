@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/platform/file_dialogs.h"
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace veltoria {
+
+class AppModel;
+class CSVExport;
+class ChannelPanel;
+class EventList;
+class ToggleSwitch;
+
+/// The Settings page "MIDI Monitor": what the chosen MIDI source sends, as counters, a line
+/// relating the shown channel to the instrument's channels, the live state of one channel and
+/// the log, newest first; with the channel choice, pause, the two hide switches, clearing and
+/// a CSV export of the log. Everything but the export lives in the model, so it survives
+/// leaving the page. Read-only towards the instrument.
+///
+/// It redraws from the model at most once per event-loop turn while on screen. Main thread
+/// only.
+class MonitorView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* exportFileName = "velto-midi-log.csv";
+
+    /// Builds the page over `model`; `files` asks where the export goes. Both outlive the view.
+    MonitorView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
+
+    /// The name of the monitored source, or "none": shown in the header and written into the
+    /// CSV's port column.
+    QString portName() const;
+
+    ChannelPanel* channelPanel() const { return channel_; }
+    EventList* eventList() const { return list_; }
+    CSVExport* csvExport() const { return export_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildControls();
+    void refresh();
+
+    AppModel& model_;
+    CSVExport* export_;
+    QVBoxLayout* column_ = nullptr;
+    QComboBox* channelPicker_ = nullptr;
+    ToggleSwitch* pause_ = nullptr;
+    ToggleSwitch* hideRealtime_ = nullptr;
+    ToggleSwitch* hideVeltoSysEx_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QLabel* header_;
+    QLabel* hint_;
+    QLabel* channelLine_;
+    ChannelPanel* channel_;
+    EventList* list_;
+};
+
+} // namespace veltoria

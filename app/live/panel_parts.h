@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/look/typography.h"
+
+#include <QLabel>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace veltoria {
+
+// The pieces the Sensors tab's text panels share: a headline title over a tight column.
+
+inline QLabel* panelTitle(const QString& text, const QColor& color = QColor()) {
+    QLabel* title = Typography::label(text, TextStyle::headline, color);
+    title->setObjectName(QStringLiteral("title"));
+    return title;
+}
+
+/// The panel's column: no margins, `spacing` points between items.
+inline QVBoxLayout* panelColumn(QWidget* panel, int spacing = 4) {
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+} // namespace veltoria

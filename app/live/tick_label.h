@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace veltoria {
+
+/// One line of plain text that changes as often as the tick, such as a counter or an age:
+/// unlike a label, a new text only repaints it, and it asks its layout for room again only when
+/// the text grows wider than ever before, so a value that changes every tick costs no relayout
+/// of the page. Main thread only.
+class TickLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TickLabel(QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    /// Shows `text`; nothing happens when it is the one shown.
+    void setText(const QString& text);
+    /// Where the text stands in the widget: leading (the default) or trailing.
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString text_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    int width_ = 0; // the widest text so far
+};
+
+} // namespace veltoria
