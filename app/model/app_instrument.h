@@ -18,7 +18,6 @@
 
 namespace veltoria {
 
-class AppMIDISource;
 class SerialQueue;
 
 /// The application's own instrument at run time: its preferences, the note runner fed by the

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace veltoria {
 
 namespace {
@@ -73,7 +75,9 @@ PresetsView::PresetsView(AppModel& model, FileDialogs& files, QWidget* parent)
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
     gate->follow(&model_.sound(), &SoundEditing::changed);
-    gate->follow(&model_.appInstrument(), &AppInstrument::changed);
+    // Only whether to show the instrument screen matters here, not the instrument's every
+    // snapshot, so it is followed without the page's refresh.
+    connect(&model_.appInstrument(), &AppInstrument::changed, this, &PresetsView::syncInstrument);
     refresh();
 }
 
@@ -147,11 +151,12 @@ void PresetsView::syncInstrument() {
         stack_->setCurrentWidget(instrument_);
         refreshBar();
     } else if (!wanted && instrument_ != nullptr) {
+        // Gone from the stack first: hiding the screen announces again, which comes back here.
+        QWidget* leaving = std::exchange(instrument_, nullptr);
         stack_->setCurrentWidget(editor_ != nullptr ? static_cast<QWidget*>(editor_) : page_);
-        stack_->removeWidget(instrument_);
+        stack_->removeWidget(leaving);
         // Later, because the request may come from inside the screen itself.
-        instrument_->deleteLater();
-        instrument_ = nullptr;
+        leaving->deleteLater();
         refreshBar();
     }
 }
@@ -281,7 +286,6 @@ void PresetsView::refresh() {
     }
     refreshBuiltIns();
     refreshSaved();
-    syncInstrument();
     refreshBar();
     errors_->sync();
 }
