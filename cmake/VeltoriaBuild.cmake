@@ -19,12 +19,14 @@ if(VELTORIA_FUZZ)
 endif()
 
 # veltoria_library(<name> [DEPS <targets>...])
-# One static library per kit or app folder; its sources are the folder's .cpp and .h files.
+# One library per kit or app folder; its sources are the folder's .cpp and .h files. Static unless
+# BUILD_SHARED_LIBS is on, as in the test build, where ~100 test programs would otherwise each carry
+# a sanitized copy of every library they use.
 function(veltoria_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${sources} ${headers})
+    add_library(${name} ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
