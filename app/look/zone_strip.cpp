@@ -1,4 +1,4 @@
-#include "app/sound/zone_strip.h"
+#include "app/look/zone_strip.h"
 
 #include "app/look/color.h"
 #include "app/look/typography.h"
