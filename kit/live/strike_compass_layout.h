@@ -15,6 +15,8 @@ struct CompassHit {
     std::optional<StrikeDirection> direction; ///< none when it was not clearly one way
     int note = 0;
     double time = 0; ///< host seconds
+
+    bool operator==(const CompassHit&) const = default;
 };
 
 /// The point at `angle` degrees clockwise from north and `distance` from the centre (cx, cy) in
