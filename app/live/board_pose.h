@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/live/soft_shadow.h"
 #include "kit/live/motion_pose.h"
 
 #include <QPixmap>
+#include <QRect>
+#include <QTransform>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -12,8 +13,10 @@ namespace veltoria {
 
 /// The picture of the board as it is held: the body with its touch strip, the finger on the
 /// strip while touched and the forward arrow, turned in perspective by the pitch and the roll
-/// over a soft shadow. A new pitch glides there over 50 ms. It paints its whole area itself, in
-/// the card's colour; as one accessibility element it reads the angles. Main thread only.
+/// over a soft shadow. A new pitch a degree or more away glides there over 50 ms. It paints its
+/// whole area itself, in the card's colour, the ground and shadow from a picture drawn once,
+/// and repaints only where the board was and is, and only for a change that shows; as one
+/// accessibility element it reads the angles. Main thread only.
 class BoardPose : public QWidget {
     Q_OBJECT
 
@@ -21,6 +24,10 @@ public:
     static constexpr int pictureHeight = 170;
     /// How long the picture takes to follow a new pitch.
     static constexpr int glideMs = 50;
+    /// A smaller change of pitch moves the picture too little to be worth gliding, degrees.
+    static constexpr double glideFrom = 1.0;
+    /// A smaller change of either angle moves no edge by half a point: not drawn.
+    static constexpr double drawFrom = 0.25;
 
     explicit BoardPose(QWidget* parent = nullptr);
 
@@ -28,21 +35,28 @@ public:
     void setPose(const Pose& pose);
     /// The pose it is heading for.
     const Pose& pose() const { return target_; }
+    /// The pose drawn now.
+    const Pose& shownPose() const { return shown_; }
 
     QSize sizeHint() const override { return {240, pictureHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void paintBoard(QPainter& painter, const Pose& pose);
+    void show(const Pose& pose);
+    QTransform turn(const Pose& pose) const;
+    QRect boardBounds(const Pose& pose) const;
+    const QPixmap& ground();
+    void paintBoard(QPainter& painter, const QTransform& turn);
     const QPixmap& forwardMark();
 
     Pose shown_; // the pose drawn now, between `from_` and `target_` while gliding
     Pose from_;
     Pose target_;
     QVariantAnimation* glide_;
-    SoftShadow shadow_;
+    QPixmap ground_; // the card's colour and the shadow; null: to be drawn again
     QPixmap forwardMark_;
 };
 

@@ -6,12 +6,11 @@
 #include "app/live/panel_parts.h"
 #include "app/live/playing_now.h"
 #include "app/live/strike_compass.h"
+#include "app/live/symbol_tick_label.h"
 #include "app/live/tick_label.h"
 #include "app/look/card.h"
 #include "app/look/card_grid.h"
 #include "app/look/color.h"
-#include "app/look/icon_label.h"
-#include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
@@ -68,21 +67,6 @@ QLabel* note(const char* value, TextStyle style = TextStyle::caption) {
     return Typography::label(QString::fromUtf8(value), style, Color::secondary());
 }
 
-/// A symbol before a text that changes with the tick.
-QWidget* symbolBefore(const QString& symbol, TickLabel* label) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* image = new QLabel;
-    const int side = QFontMetrics(label->font()).height();
-    image->setPixmap(IconLibrary::templatePixmap(symbol, Color::Veltoria::warmWhite(), side,
-                                                 row->devicePixelRatioF()));
-    layout->addWidget(image);
-    layout->addWidget(label);
-    return row;
-}
-
 /// Shows a motion card's `part` for valid motion data, else `missing` saying why there is none;
 /// true when the part shows.
 bool showMotion(QLabel* missing, QWidget* part, MotionData state) {
@@ -95,10 +79,9 @@ bool showMotion(QLabel* missing, QWidget* part, MotionData state) {
     return valid;
 }
 
-TickLabel* angleLabel(const char* name) {
-    auto* label = new TickLabel;
+SymbolTickLabel* symbolLabel(const char* name, FontVariant variant = {}) {
+    auto* label = new SymbolTickLabel(TextStyle::callout, variant);
     label->setObjectName(QString::fromLatin1(name));
-    Typography::apply(label, TextStyle::callout, {.monospaced = true});
     return label;
 }
 
@@ -122,16 +105,20 @@ MotionOverview::MotionOverview(AppModel& model, QWidget* parent)
 QWidget* MotionOverview::buildPoseCard() {
     poseMissing_ = missingText();
     board_ = new BoardPose;
-    tilt_ = angleLabel("tilt");
-    roll_ = angleLabel("roll");
+    tilt_ = symbolLabel("tilt", {.monospaced = true});
+    roll_ = symbolLabel("roll", {.monospaced = true});
     auto* angles = new QWidget;
     auto* row = new QHBoxLayout(angles);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(symbolBefore(QStringLiteral("arrow.up.and.down"), tilt_));
+    row->addWidget(tilt_);
     row->addStretch(1);
-    row->addWidget(symbolBefore(QStringLiteral("arrow.left.and.right"), roll_));
-    poseSentence_ = note("");
+    row->addWidget(roll_);
+    // It changes as the board passes ten degrees, which should not lay the page out again.
+    poseSentence_ = new TickLabel;
     poseSentence_->setObjectName(QStringLiteral("poseSentence"));
+    poseSentence_->setWordWrap(true);
+    Typography::apply(poseSentence_, TextStyle::caption);
+    setForeground(poseSentence_, Color::secondary());
     pose_ = stack({board_, angles, poseSentence_});
     return card(QStringLiteral("How it's held"), {poseMissing_, pose_});
 }
@@ -147,10 +134,8 @@ QWidget* MotionOverview::buildMovementCard() {
     movementMissing_ = missingText();
     turning_ = new MotionMeter;
     shake_ = new MotionMeter;
-    stillness_ = new IconLabel({}, {}, TextStyle::callout);
-    stillness_->setObjectName(QStringLiteral("stillness"));
-    calibration_ = new IconLabel({}, {}, TextStyle::callout);
-    calibration_->setObjectName(QStringLiteral("calibration"));
+    stillness_ = symbolLabel("stillness");
+    calibration_ = symbolLabel("calibration");
     auto* status = new QWidget;
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(0, 0, 0, 0);
@@ -192,9 +177,9 @@ void MotionOverview::refreshPose(const std::optional<TelemetryFrame>& frame, Mot
     }
     const Pose pose = Pose::of(*frame);
     board_->setPose(pose);
-    tilt_->setText(QString::fromStdString(PoseTexts::tilt(pose.pitch)));
-    roll_->setText(QString::fromStdString(PoseTexts::roll(pose.roll)));
-    syncText(poseSentence_, QString::fromStdString(PoseTexts::sentence(pose.pitch, pose.roll)));
+    tilt_->setSymbolText({"arrow.up.and.down", PoseTexts::tilt(pose.pitch)});
+    roll_->setSymbolText({"arrow.left.and.right", PoseTexts::roll(pose.roll)});
+    poseSentence_->setText(QString::fromStdString(PoseTexts::sentence(pose.pitch, pose.roll)));
 }
 
 void MotionOverview::refreshLevel(const std::optional<TelemetryFrame>& frame, MotionData state,
@@ -214,8 +199,8 @@ void MotionOverview::refreshMovement(const std::optional<TelemetryFrame>& frame,
     const auto meters = movementMeters(movement, config);
     turning_->setReading(meters[0]);
     shake_->setReading(meters[1]);
-    syncSymbolText(stillness_, movement.stillness());
-    syncSymbolText(calibration_, movement.calibration());
+    stillness_->setSymbolText(movement.stillness());
+    calibration_->setSymbolText(movement.calibration());
 }
 
 void MotionOverview::refreshStrikes(const DeviceConfig& config) {

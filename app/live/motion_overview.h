@@ -16,10 +16,10 @@ class AppModel;
 class BoardPose;
 class BubbleLevel;
 class CardGrid;
-class IconLabel;
 class MotionMeter;
 class PlayingNow;
 class StrikeCompass;
+class SymbolTickLabel;
 class TickLabel;
 
 /// The Sensors tab's Overview page: five cards that tell in words and pictures how the board is
@@ -69,9 +69,9 @@ private:
     QLabel* poseMissing_ = nullptr;
     QWidget* pose_ = nullptr;
     BoardPose* board_ = nullptr;
-    TickLabel* tilt_ = nullptr;
-    TickLabel* roll_ = nullptr;
-    QLabel* poseSentence_ = nullptr;
+    SymbolTickLabel* tilt_ = nullptr;
+    SymbolTickLabel* roll_ = nullptr;
+    TickLabel* poseSentence_ = nullptr;
     QLabel* levelMissing_ = nullptr;
     QWidget* levelPart_ = nullptr;
     BubbleLevel* level_ = nullptr;
@@ -79,8 +79,8 @@ private:
     QWidget* movement_ = nullptr;
     MotionMeter* turning_ = nullptr;
     MotionMeter* shake_ = nullptr;
-    IconLabel* stillness_ = nullptr;
-    IconLabel* calibration_ = nullptr;
+    SymbolTickLabel* stillness_ = nullptr;
+    SymbolTickLabel* calibration_ = nullptr;
     PlayingNow* playing_ = nullptr;
     StrikeCompass* compass_ = nullptr;
     QLabel* strikeSentence_ = nullptr;

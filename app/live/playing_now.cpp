@@ -2,6 +2,7 @@
 
 #include "app/live/live_colors.h"
 #include "app/live/panel_parts.h"
+#include "app/live/symbol_tick_label.h"
 #include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
@@ -97,7 +98,7 @@ QWidget* PlayingNow::buildStrike() {
     column->addWidget(zoneStrip_);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    octave_ = new IconLabel({}, {}, TextStyle::callout);
+    octave_ = new SymbolTickLabel(TextStyle::callout);
     octave_->setObjectName(QStringLiteral("octave"));
     row->addWidget(octave_);
     row->addStretch(1);
@@ -149,7 +150,7 @@ void PlayingNow::setFrame(const std::optional<TelemetryFrame>& frame, const Devi
     case Body::noData:
         break;
     case Body::tiltStrike:
-        syncSymbolText(octave_, content_.octaveText);
+        octave_->setSymbolText(content_.octaveText);
         strikeNote_->setText(QString::fromStdString(content_.strikeText));
         break;
     case Body::ruler:

@@ -13,6 +13,7 @@ class QLabel;
 namespace veltoria {
 
 class IconLabel;
+class SymbolTickLabel;
 class TickLabel;
 class ZoneStrip;
 
@@ -66,7 +67,7 @@ private:
     QLabel* noData_;
     QWidget* strike_ = nullptr;
     ZoneStrip* zoneStrip_ = nullptr;
-    IconLabel* octave_ = nullptr;
+    SymbolTickLabel* octave_ = nullptr;
     TickLabel* strikeNote_ = nullptr;
     QWidget* rulerPart_ = nullptr;
     NoteRuler* ruler_ = nullptr;

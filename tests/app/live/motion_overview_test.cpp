@@ -4,8 +4,8 @@
 #include "app/live/motion_overview.h"
 #include "app/live/playing_now.h"
 #include "app/live/strike_compass.h"
+#include "app/live/symbol_tick_label.h"
 #include "app/live/tick_label.h"
-#include "app/look/icon_label.h"
 #include "tests/app/support/view_support.h"
 
 #include <QLabel>
@@ -57,7 +57,12 @@ struct OverviewRig {
     template <class T = QWidget> T* child(const char* name) const {
         return page->findChild<T*>(QString::fromLatin1(name));
     }
-    QString tickText(const char* name) const { return child<TickLabel>(name)->text(); }
+    QString tickText(const char* name) const {
+        if (const auto* label = child<SymbolTickLabel>(name)) {
+            return label->text();
+        }
+        return child<TickLabel>(name)->text();
+    }
     /// The texts the three motion cards show instead of their pictures.
     QStringList missingTexts() const {
         QStringList texts = test::visibleTexts(*page);
@@ -139,20 +144,20 @@ private slots:
         QCOMPARE(o.page->boardPose()->pose().roll, -15.0);
         QCOMPARE(o.tickText("tilt"), QStringLiteral("Tilt +25\u00B0"));
         QCOMPARE(o.tickText("roll"), QStringLiteral("Roll -15\u00B0"));
-        QCOMPARE(o.child<QLabel>("poseSentence")->text(),
+        QCOMPARE(o.tickText("poseSentence"),
                  QStringLiteral("Tilted forward, rolled left. No heading: the board has no "
                                 "compass."));
         QCOMPARE(o.page->turningMeter()->text(), QStringLiteral("360 \u00B0/s"));
         QVERIFY(o.page->turningMeter()->bar()->layout().full);
         QCOMPARE(o.page->shakeMeter()->text(), QStringLiteral("0.00 g"));
-        QCOMPARE(o.child<IconLabel>("stillness")->text(), QStringLiteral("Moving"));
+        QCOMPARE(o.tickText("stillness"), QStringLiteral("Moving"));
 
         o.hold(-12, 0);
         o.rig.run(0.2);
         QCOMPARE(o.tickText("tilt"), QStringLiteral("Tilt -12\u00B0"));
-        QCOMPARE(o.child<QLabel>("poseSentence")->text(),
+        QCOMPARE(o.tickText("poseSentence"),
                  QStringLiteral("Tilted back. No heading: the board has no compass."));
-        QCOMPARE(o.child<IconLabel>("stillness")->text(), QStringLiteral("Still"));
+        QCOMPARE(o.tickText("stillness"), QStringLiteral("Still"));
     }
 
     void predictionsFollowTheDraftUntilTheInstrumentConfirmsASound() {
