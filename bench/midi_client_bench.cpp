@@ -1,5 +1,6 @@
 #include "kit/link/midi_client.h"
 #include "kit/link/ump.h"
+#include "tests/support/capturing_midi_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,30 +13,6 @@
 namespace {
 
 using namespace veltoria;
-
-// A backend that only keeps the handlers, so the benchmark can play the receive thread.
-class CapturingBackend final : public MidiBackend {
-public:
-    std::optional<MidiFailure> open(const std::string&, Handlers handlers) override {
-        handlers_ = std::move(handlers);
-        return std::nullopt;
-    }
-    void close() override { handlers_ = {}; }
-    std::vector<MidiEndpointRecord> sources() override { return {}; }
-    std::vector<MidiEndpointRecord> destinations() override { return {}; }
-    bool connect(MidiInputPort, std::optional<std::int32_t>) override { return true; }
-    bool sendSysEx(std::int32_t, std::span<const std::uint8_t>) override { return true; }
-    Result<std::unique_ptr<MidiVirtualSource>> createVirtualSource(const std::string&) override {
-        return Failure{"No virtual sources here"};
-    }
-
-    void receive(MidiInputPort port, double hostTime, std::span<const std::uint32_t> words) {
-        handlers_.receive(port, hostTime, words);
-    }
-
-private:
-    Handlers handlers_;
-};
 
 // The receive thread's side of the application: a client on the capturing backend with the
 // buffers the central model gives it and a telemetry listener, and the packet words of one
@@ -76,7 +53,7 @@ public:
     MainQueue main;
     EventBuffer events{4096};
     TelemetryBuffer telemetry{512};
-    CapturingBackend backend;
+    test::CapturingMidiBackend backend;
     std::unique_ptr<MIDIClient> client;
     std::vector<TimedFrame> drained;
     double hostTime = 1.0;

@@ -5,10 +5,17 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-s
 if(VELTORIA_WERROR)
     add_compile_options(-Werror)
 endif()
-if(VELTORIA_SANITIZE)
+if(VELTORIA_SANITIZE OR VELTORIA_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(VELTORIA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VELTORIA_FUZZ needs clang and its libFuzzer (CXX=clang++)")
+    endif()
+    # Coverage feedback for every library the targets link; the targets add the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # veltoria_library(<name> [DEPS <targets>...])

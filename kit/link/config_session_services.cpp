@@ -125,7 +125,12 @@ void ConfigSession::maintainTelemetry(std::optional<int> desiredRate, double now
         return;
     }
     if (!desiredRate) {
-        if (telemetryRate_ && *telemetryRate_ != 0) {
+        // A stop answered with the stream still running settles the request until half the
+        // lease has passed, as a grant at another rate does: stopping again at once would only
+        // be answered the same way, on every tick.
+        const bool stopAnswered =
+            !telemetryAsked_ && telemetryAckAt_ && now - *telemetryAckAt_ < telemetryLease_ * 0.5;
+        if (telemetryRate_ && *telemetryRate_ != 0 && !stopAnswered) {
             enqueue(Request::telemetryStop(), now);
         }
         return;

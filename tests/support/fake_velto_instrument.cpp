@@ -292,6 +292,9 @@ FakeVeltoInstrument::handleTelemetry(MessageType type, std::uint8_t id,
         if (!payload.empty()) {
             return errorReply(id, VeltoErrorCode::badLength);
         }
+        if (setup_.keepsStreamOnStop && streamRate() != 0) {
+            return telemetryAck(id, streamRate());
+        }
         streamRate_ = 0;
         ++streamEpoch_;
         return telemetryAck(id, 0);

@@ -48,9 +48,10 @@ public:
                                     VeltoProtocol::capPersistent | VeltoProtocol::capTelemetry |
                                     VeltoProtocol::capConfigPages | VeltoProtocol::capStrikes;
         int bootID = 1;
-        int uptimeSeconds = 60; // at construction; it grows with the clock
-        int leaseSeconds = 4;   // granted with every stream acknowledgement
-        int maxRateHz = 100;    // a faster stream is granted at this rate instead
+        int uptimeSeconds = 60;         // at construction; it grows with the clock
+        int leaseSeconds = 4;           // granted with every stream acknowledgement
+        int maxRateHz = 100;            // a faster stream is granted at this rate instead
+        bool keepsStreamOnStop = false; // a stop is answered with the running rate, as if ignored
         double replyLatency = 0.010;
         DeviceStatus status = {};
     };

@@ -312,6 +312,30 @@ TEST(ConfigSessionStream, AGrantBelowTheAskedRateHoldsUntilTheRenewalPoint) {
     EXPECT_EQ(rig.sentSince(from + 5), Strings{"telemetryStart 20"});
 }
 
+TEST(ConfigSessionStream, AStopAnsweredWithTheStreamRunningHoldsUntilTheRenewalPoint) {
+    // Stopping again at once used to queue a new stop on every reply for as long as the
+    // instrument kept its stream on.
+    FakeVeltoInstrument::Setup setup;
+    setup.keepsStreamOnStop = true; // and 4 s leases, so a stop may be asked again after 2 s
+    SessionRig rig(setup);
+    rig.connect();
+    rig.tickFor(0.5, 50);
+    const std::size_t from = rig.sent.size();
+    rig.tickFor(1.0, std::nullopt);
+    EXPECT_EQ(rig.sentSince(from), Strings{"telemetryStop"});
+    EXPECT_EQ(rig.session.telemetryRate(), 50);
+    rig.tickFor(1.5, std::nullopt);
+    EXPECT_EQ(rig.sentSince(from), (Strings{"telemetryStop", "telemetryStop"}));
+
+    // Once the lease has run out the instrument stops, and nothing more is asked.
+    rig.tickFor(5.0, std::nullopt);
+    EXPECT_EQ(rig.session.telemetryRate(), 0);
+    EXPECT_EQ(rig.device.streamRate(), 0);
+    const std::size_t stops = rig.sent.size();
+    rig.tickFor(3.0, std::nullopt);
+    EXPECT_EQ(rig.sent.size(), stops);
+}
+
 TEST(ConfigSessionStream, InstrumentStreamsFramesWhileTheLeaseIsKeptAlive) {
     SessionRig rig;
     rig.connect();
