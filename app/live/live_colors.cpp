@@ -35,4 +35,13 @@ QColor bannerColor(BannerTone tone) {
     return Color::secondary();
 }
 
+QColor faded(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+QColor quaternaryColor() {
+    return faded(Color::Veltoria::warmWhite(), 0.18);
+}
+
 } // namespace veltoria

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/look/icon_label.h"
 #include "app/look/typography.h"
+#include "kit/live/symbol_text.h"
 
 #include <QLabel>
 #include <QString>
@@ -23,6 +25,18 @@ inline QVBoxLayout* panelColumn(QWidget* panel, int spacing = 4) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     return column;
+}
+
+/// Sets an icon label's image and text to `value`, touching only what differs.
+inline void syncSymbolText(IconLabel* label, const SymbolText& value) {
+    const QString image = QString::fromUtf8(value.symbol.data(), qsizetype(value.symbol.size()));
+    if (label->image() != image) {
+        label->setImage(image);
+    }
+    const QString text = QString::fromStdString(value.text);
+    if (label->text() != text) {
+        label->setText(text);
+    }
 }
 
 } // namespace veltoria

@@ -6,6 +6,7 @@
 #include "app/live/health_panel.h"
 #include "app/live/line_chart.h"
 #include "app/live/mic_test_panel.h"
+#include "app/live/motion_overview.h"
 #include "app/live/segmented_picker.h"
 #include "app/live/status_banner.h"
 #include "app/live/touch_panel.h"
@@ -78,11 +79,7 @@ SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
     column->addWidget(buildControls());
     banner_ = new StatusBanner(model_);
     column->addWidget(banner_);
-    overview_ = Typography::label(
-        QStringLiteral("The motion overview comes in a later version; the Charts page shows the "
-                       "sensors live."),
-        TextStyle::body, Color::secondary());
-    overview_->setObjectName(QStringLiteral("overview"));
+    overview_ = new MotionOverview(model_);
     column->addWidget(overview_);
     column->addWidget(buildDashboard());
     micPanel_ = new MicTestPanel(model_);

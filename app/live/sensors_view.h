@@ -24,6 +24,7 @@ class EventsPanel;
 class HealthPanel;
 class LineChart;
 class MicTestPanel;
+class MotionOverview;
 class SegmentedPicker;
 class StatusBanner;
 class ToggleSwitch;
@@ -65,6 +66,7 @@ public:
     void setPage(SensorsPage page);
 
     StatusBanner* banner() const { return banner_; }
+    MotionOverview* motionOverview() const { return overview_; }
     LineChart* accelerationChart() const { return acceleration_; }
     LineChart* rotationChart() const { return rotation_; }
     LineChart* orientationChart() const { return orientation_; }
@@ -101,7 +103,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     CSVExport* export_;
     StatusBanner* banner_ = nullptr;
-    QWidget* overview_ = nullptr;
+    MotionOverview* overview_ = nullptr;
     QWidget* dashboard_ = nullptr;
     LineChart* acceleration_ = nullptr;
     LineChart* rotation_ = nullptr;

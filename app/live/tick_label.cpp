@@ -22,8 +22,9 @@ void TickLabel::setText(const QString& text) {
         setAccessibleName(text_);
     }
     const int width = fontMetrics().horizontalAdvance(text_);
-    if (width > width_) {
-        width_ = width;
+    const bool grew = width > width_;
+    width_ = std::max(width_, width);
+    if (wrap_ ? heightForWidth(this->width()) != height() : grew) {
         updateGeometry();
     }
     update();
@@ -34,14 +35,49 @@ void TickLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void TickLabel::setWordWrap(bool wrap) {
+    wrap_ = wrap;
+    QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
 QSize TickLabel::sizeHint() const {
-    return {width_, fontMetrics().height()};
+    return {width_, wrap_ ? heightForWidth(width_) : fontMetrics().height()};
+}
+
+QSize TickLabel::minimumSizeHint() const {
+    // Wrapped, any width serves: the text takes more lines.
+    return wrap_ ? QSize(0, fontMetrics().height()) : sizeHint();
+}
+
+int TickLabel::heightForWidth(int width) const {
+    if (!wrap_) {
+        return fontMetrics().height();
+    }
+    const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), QWIDGETSIZE_MAX),
+                                                   flags(), text_);
+    return std::max(lines.height(), fontMetrics().height());
+}
+
+int TickLabel::flags() const {
+    return static_cast<int>(alignment_ | Qt::AlignTop) | (wrap_ ? Qt::TextWordWrap : 0);
 }
 
 void TickLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), static_cast<int>(alignment_ | Qt::AlignVCenter), text_);
+    const int verticalAlignment = wrap_ ? 0 : static_cast<int>(Qt::AlignVCenter);
+    painter.drawText(rect(), (flags() & ~Qt::AlignTop) | verticalAlignment, text_);
+}
+
+void TickLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A layout may have kept the height of an earlier text for this width.
+    if (wrap_ && heightForWidth(width()) != height()) {
+        updateGeometry();
+    }
 }
 
 void TickLabel::changeEvent(QEvent* event) {

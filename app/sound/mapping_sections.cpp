@@ -4,11 +4,11 @@
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
+#include "app/look/zone_strip.h"
 #include "app/model/app_model.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/param_controls.h"
 #include "app/sound/sound_text.h"
-#include "app/sound/zone_strip.h"
 #include "kit/link/velto_protocol.h"
 #include "kit/sound/strike_direction.h"
 

@@ -7,13 +7,13 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
+#include "app/look/zone_strip.h"
 #include "app/model/app_model.h"
 #include "app/sound/config_json_editor.h"
 #include "app/sound/param_controls.h"
 #include "app/sound/routing_list.h"
 #include "app/sound/sound_dialogs.h"
 #include "app/sound/sound_text.h"
-#include "app/sound/zone_strip.h"
 #include "kit/sound/mapping_summary.h"
 
 #include <QHBoxLayout>

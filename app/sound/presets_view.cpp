@@ -1,6 +1,7 @@
 #include "app/sound/presets_view.h"
 
 #include "app/look/capsule_button.h"
+#include "app/look/card_grid.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
 #include "app/look/icon_label.h"
@@ -12,7 +13,6 @@
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "app/platform/file_dialogs.h"
-#include "app/sound/card_grid.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/sound_dialogs.h"

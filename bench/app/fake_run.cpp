@@ -3,14 +3,20 @@
 // lets the instrument stream (and optionally play notes) for a while, then prints the CPU time
 // it used as a share of one core and its memory.
 //
-//   veltoria_fake_run [--screen=sensors|monitor|home] [--seconds=30] [--rate=100] [--notes=0]
+//   veltoria_fake_run [--screen=sensors|overview|monitor|home] [--seconds=30] [--rate=100]
+//                     [--notes=0]
+//
+// "sensors" is the Sensors tab's Charts page; "overview" its Overview page with the board
+// moving, a tilt-plus-strike sound and a strike every second.
 #include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/shell/content_view.h"
 #include "kit/platform/clock.h"
+#include "kit/sound/sensor_mode.h"
 #include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/moving_board.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/fake_velto_instrument.h"
 #include "tests/support/loopback_midi_backend.h"
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
     QtMainThread mainThread(&app);
     QtScheduler scheduler(&app);
     test::MemorySettingsStore settings;
-    settings.setString(SensorsView::pageKey, "charts");
+    settings.setString(SensorsView::pageKey, screen == "overview" ? "overview" : "charts");
     test::FakeUsbRegistry usb;
     auto backend = std::make_unique<test::LoopbackMidiBackend>();
     test::LoopbackMidiBackend& loopback = *backend;
@@ -122,6 +128,29 @@ int main(int argc, char** argv) {
         model.appInstrument().setInstrumentVisible(true);
     } else {
         model.setTab(AppTab::sensors);
+    }
+
+    // On the Overview page the board moves, at the rate the window draws it, and strikes on the
+    // sound's channel once a second.
+    QTimer moves;
+    double lastStrike = clock.now();
+    QObject::connect(&moves, &QTimer::timeout, [&] {
+        const double now = clock.now();
+        device.setSensors(test::movingBoard(now));
+        if (now - lastStrike >= 1.0 && model.session().isReady()) {
+            lastStrike = now;
+            const std::uint8_t strike[] = {0x90, 60, 100};
+            loopback.injectBytes(port1Source, strike);
+        }
+    });
+    if (screen == "overview") {
+        QTimer::singleShot(500, &app, [&] {
+            DeviceConfig strikes;
+            strikes.set(VeltoParam::mode, rawValue(SensorMode::tiltStrike));
+            strikes.set(VeltoParam::strikeDirections, 6);
+            model.sound().choose(strikes, SoundEditing::EditTarget::current());
+        });
+        moves.start(33);
     }
 
     // The notes arrive in bursts every 10 ms, as a busy player's would.

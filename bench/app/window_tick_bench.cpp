@@ -2,12 +2,15 @@
 // and the view refreshes and repaints it causes, while the fake instrument streams sensor and
 // touch frames at 100 Hz and, in the loaded runs, 10,000 note events a second reach the MIDI
 // monitor. Reports the median and the 99th percentile of the turn per screen: each tab (the
-// Sensors tab on its Charts page) and the MIDI monitor page.
+// Sensors tab on its Charts page), the MIDI monitor page, and the Sensors tab's Overview page
+// with the board moving, a tilt-plus-strike sound and a strike every second.
 #include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/shell/content_view.h"
+#include "kit/sound/sensor_mode.h"
 #include "tests/app/support/app_model_rig.h"
 #include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/moving_board.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -33,16 +37,24 @@ test::FakeVeltoInstrument::Setup multiTouchInstrument() {
     return setup;
 }
 
-/// What is on screen: one of the four tabs, or the Settings tab's MIDI monitor page.
-enum class Screen { home, presets, sensorsCharts, settings, monitor };
+/// What is on screen: one of the four tabs, the Settings tab's MIDI monitor page, or the
+/// Sensors tab's Overview page.
+enum class Screen { home, presets, sensorsCharts, settings, monitor, sensorsOverview };
 
 /// The window over a model connected to the fake instrument, with the stream at 100 Hz.
 struct Stage {
     test::FakeFileDialogs files;
 
-    Stage(Screen screen, bool withNotes) : notes(withNotes) {
-        rig.settings.setString(SensorsView::pageKey, "charts");
+    Stage(Screen screen, bool withNotes)
+        : notes(withNotes), moving(screen == Screen::sensorsOverview) {
+        rig.settings.setString(SensorsView::pageKey, moving ? "overview" : "charts");
         rig.startConnected();
+        if (moving) {
+            DeviceConfig strikes;
+            strikes.set(VeltoParam::mode, rawValue(SensorMode::tiltStrike));
+            strikes.set(VeltoParam::strikeDirections, 6);
+            rig.model->sound().choose(strikes, SoundEditing::EditTarget::current());
+        }
         test::FakeVeltoInstrument::Sensors sensors;
         sensors.veltoStateCode = 2; // the touch strip runs
         sensors.touches = {{4000, 900}, {12000, 600}};
@@ -57,6 +69,8 @@ struct Stage {
         if (screen == Screen::monitor) {
             rig.model->setTab(AppTab::settings);
             rig.model->setSettingsPath({SettingsPage::monitor});
+        } else if (moving) {
+            rig.model->setTab(AppTab::sensors);
         } else {
             rig.model->setTab(static_cast<AppTab>(screen));
         }
@@ -69,6 +83,14 @@ struct Stage {
 
     /// What arrives between two ticks: replies and frames, and the notes of the load.
     void prepare() {
+        if (moving) {
+            const double s = rig.clock.now();
+            rig.device.setSensors(test::movingBoard(s));
+            // A strike on the sound's own channel every second.
+            if (std::floor(s) != std::floor(s - test::AppModelRig::period)) {
+                rig.play({0x90, 60, 100});
+            }
+        }
         rig.scheduler.advance(test::AppModelRig::period);
         if (notes) {
             owed += notesPerSecond * test::AppModelRig::period;
@@ -91,6 +113,7 @@ struct Stage {
     test::AppModelRig rig{multiTouchInstrument()};
     std::unique_ptr<ContentView> window;
     bool notes;
+    bool moving; // the board moves and strikes, for the Overview page
     double owed = 0;
     std::uint64_t sent = 0;
     long announcements = 0; // of the model, while measuring
@@ -124,7 +147,7 @@ void BM_WindowTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTick)
     ->ArgNames({"screen", "notes"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

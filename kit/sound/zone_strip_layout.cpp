@@ -15,6 +15,14 @@ std::string zoneLabel(const TiltStrike& model, int zone, int octave) {
     return NoteName::name(static_cast<std::uint8_t>(model.note(zone, octave, std::nullopt, false)));
 }
 
+std::string zonesLabel(const TiltStrike& model, std::optional<int> selected, int octave) {
+    std::string label = formatInteger(model.zoneCount) + " note zones";
+    if (selected) {
+        label += ", selected " + zoneLabel(model, *selected, octave);
+    }
+    return label;
+}
+
 } // namespace
 
 ZoneStripLayout ZoneStripLayout::make(const DeviceConfig& config, std::optional<double> roll,
@@ -39,11 +47,14 @@ ZoneStripLayout ZoneStripLayout::make(const DeviceConfig& config, std::optional<
     }
     layout.leftCaption = cformat("← roll left %.0f°", span);
     layout.rightCaption = cformat("roll right %.0f° →", span);
-    layout.accessibilityLabel = formatInteger(model.zoneCount) + " note zones";
-    if (layout.selected) {
-        layout.accessibilityLabel += ", selected " + zoneLabel(model, *layout.selected, octave);
-    }
+    layout.accessibilityLabel = zonesLabel(model, layout.selected, octave);
     return layout;
+}
+
+std::string ZoneStripLayout::describe(const DeviceConfig& config, std::optional<double> roll,
+                                      int octave) {
+    const TiltStrike model(config);
+    return zonesLabel(model, roll ? std::optional(model.zone(*roll)) : std::nullopt, octave);
 }
 
 } // namespace veltoria

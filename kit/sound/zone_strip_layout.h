@@ -40,6 +40,9 @@ struct ZoneStripLayout {
     /// beyond the span stands at that end; a roll that is not a number at the right end.
     static ZoneStripLayout make(const DeviceConfig& config, std::optional<double> roll, int octave,
                                 double width);
+
+    /// The strip's accessibility label alone, as `make` gives it, without laying out the bars.
+    static std::string describe(const DeviceConfig& config, std::optional<double> roll, int octave);
 };
 
 } // namespace veltoria

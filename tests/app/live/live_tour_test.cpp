@@ -1,5 +1,7 @@
 #include "app/live/health_panel.h"
+#include "app/live/motion_overview.h"
 #include "app/live/sensors_view.h"
+#include "app/live/strike_compass.h"
 #include "app/live/unavailable_notes.h"
 #include "tests/app/support/screenshot_tour.h"
 
@@ -58,6 +60,17 @@ void sensors(Tour& t, SensorsPage page, FakeVeltoInstrument::Setup setup = strip
     play(t, 4);
 }
 
+/// Makes a sound of the firmware defaults with `values` over them the current one, which the
+/// instrument confirms.
+void sound(Tour& t, std::initializer_list<std::pair<VeltoParam, int>> values) {
+    DeviceConfig config;
+    for (const auto& [param, value] : values) {
+        config.set(param, value);
+    }
+    t.rig->model->sound().choose(config, SoundEditing::EditTarget::current());
+    t.rig->run(0.2);
+}
+
 /// The monitor page while the instrument plays notes, bends and turns a controller.
 void monitor(Tour& t) {
     t.settings({SettingsPage::monitor});
@@ -109,6 +122,25 @@ const Stop stops[] = {
     {"sensors-charts-no-strip",
      [](Tour& t) { sensors(t, SensorsPage::charts, FakeVeltoInstrument::Setup{}); }},
     {"sensors-overview", [](Tour& t) { sensors(t, SensorsPage::overview); }},
+    {"sensors-overview-tilt-strike",
+     [](Tour& t) {
+         sensors(t, SensorsPage::overview);
+         sound(t, {{VeltoParam::mode, 3}, {VeltoParam::strikeDirections, 6}});
+         t.rig->play({0x90, 62, 100}); // a strike on the sound's own channel
+         play(t, 0.4);
+     }},
+    {"sensors-overview-strikes",
+     [](Tour& t) {
+         sensors(t, SensorsPage::overview);
+         sound(t, {{VeltoParam::mode, 1},
+                   {VeltoParam::percussionEnabled, 1},
+                   {VeltoParam::strikeDirections, 4}});
+         t.rig->play({0x99, 49, 100}); // the drum of an upward strike
+         play(t, 0.3);
+         scrollTo(t, [](SensorsView& view) -> QWidget* {
+             return view.motionOverview()->strikeCompass()->parentWidget(); // the whole card
+         });
+     }},
     {"sensors-not-connected",
      [](Tour& t) {
          t.rig->settings.setString(SensorsView::pageKey, "charts");

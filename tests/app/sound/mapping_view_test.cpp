@@ -1,9 +1,9 @@
 #include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
+#include "app/look/zone_strip.h"
 #include "app/sound/config_json_editor.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/routing_list.h"
-#include "app/sound/zone_strip.h"
 #include "tests/app/sound/sound_rig.h"
 
 #include <QLineEdit>

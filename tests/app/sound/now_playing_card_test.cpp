@@ -1,8 +1,8 @@
 #include "app/look/icon_label.h"
+#include "app/look/zone_strip.h"
 #include "app/sound/now_playing_card.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/routing_list.h"
-#include "app/sound/zone_strip.h"
 #include "tests/app/sound/sound_rig.h"
 
 #include <QPushButton>

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kit/link/device_config.h"
 #include "kit/link/telemetry_model.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace veltoria::test {
@@ -17,6 +21,23 @@ inline TelemetryFrame motionFrame(int seq, std::array<int, 3> accelMg = {0, 0, 1
     frame.imuStateCode = 2;
     frame.accelMg = accelMg;
     return frame;
+}
+
+/// A frame with valid motion data held at `pitch` and `roll` degrees.
+inline TelemetryFrame poseFrame(double pitch, double roll) {
+    TelemetryFrame frame = motionFrame(1);
+    frame.pitchCdeg = static_cast<int>(std::lround(pitch * 100));
+    frame.rollCdeg = static_cast<int>(std::lround(roll * 100));
+    return frame;
+}
+
+/// The firmware defaults with the given values stored over them.
+inline DeviceConfig configWith(std::initializer_list<std::pair<VeltoParam, int>> values) {
+    DeviceConfig config;
+    for (const auto& [param, value] : values) {
+        config.set(param, value);
+    }
+    return config;
 }
 
 /// A history window of the given points, appended as they stand (no sequence checks).

@@ -1,4 +1,4 @@
-#include "app/sound/card_grid.h"
+#include "app/look/card_grid.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -7,10 +7,11 @@
 
 namespace veltoria {
 
-CardGrid::CardGrid(int minimumCellWidth, QWidget* parent)
-    : QWidget(parent), minimumCellWidth_(minimumCellWidth), grid_(new QGridLayout(this)) {
+CardGrid::CardGrid(int minimumCellWidth, int spacing, Qt::Alignment cellAlignment, QWidget* parent)
+    : QWidget(parent), minimumCellWidth_(minimumCellWidth), spacing_(spacing),
+      cellAlignment_(cellAlignment), grid_(new QGridLayout(this)) {
     grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(spacing);
+    grid_->setSpacing(spacing_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -26,7 +27,7 @@ void CardGrid::setCards(std::vector<QWidget*> cards) {
 }
 
 int CardGrid::columnsFor(int width) const {
-    return std::max(1, (width + spacing) / (minimumCellWidth_ + spacing));
+    return std::max(1, (width + spacing_) / (minimumCellWidth_ + spacing_));
 }
 
 void CardGrid::resizeEvent(QResizeEvent* event) {
@@ -47,7 +48,7 @@ void CardGrid::place() {
     }
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         const int index = static_cast<int>(i);
-        grid_->addWidget(cards_[i], index / columns_, index % columns_);
+        grid_->addWidget(cards_[i], index / columns_, index % columns_, cellAlignment_);
     }
 }
 

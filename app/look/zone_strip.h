@@ -3,15 +3,19 @@
 #include "kit/link/device_config.h"
 #include "kit/sound/zone_strip_layout.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace veltoria {
 
 /// The tilt-plus-strike note zones of a sound as a strip of labelled bars from "roll left" to
 /// "roll right"; given a live roll, the zone under it is marked and a needle stands at it. It
-/// draws what `ZoneStripLayout` says for its width.
+/// draws what `ZoneStripLayout` says for its width. The bars at rest are drawn once for a sound
+/// and width, so a live roll repaints only the marked zone and the needle over them.
 class ZoneStrip : public QWidget {
     Q_OBJECT
 
@@ -37,13 +41,24 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// The bars unmarked with their labels and the captions, drawn once for an octave; and
+    /// each bar's label font for when it is marked.
+    struct Resting {
+        QPixmap picture;
+        std::vector<QFont> markedFonts;
+    };
+
     void updateAccessibleName();
+    const Resting& resting(const ZoneStripLayout& zones);
+    void paintBar(QPainter& painter, const ZoneStripLayout::Bar& bar, const QFont& font) const;
 
     DeviceConfig config_;
     std::optional<double> roll_;
     int octave_ = 0;
+    std::map<int, Resting> resting_; // by octave, for the current sound and size
 };
 
 } // namespace veltoria

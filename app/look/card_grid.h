@@ -14,9 +14,13 @@ class CardGrid : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int spacing = 12;
+    /// The points between columns and between rows, unless given.
+    static constexpr int defaultSpacing = 12;
 
-    explicit CardGrid(int minimumCellWidth, QWidget* parent = nullptr);
+    /// A card of a row lower than the row's tallest stretches to its height, unless
+    /// `cellAlignment` places it (Qt::AlignTop: at the top, at its own height).
+    explicit CardGrid(int minimumCellWidth, int spacing = defaultSpacing,
+                      Qt::Alignment cellAlignment = {}, QWidget* parent = nullptr);
 
     /// Shows `cards`, in order; the grid takes them over. Cards it held before and that are not
     /// among them are deleted. Main thread only.
@@ -33,6 +37,8 @@ private:
     void place();
 
     int minimumCellWidth_;
+    int spacing_;
+    Qt::Alignment cellAlignment_;
     int columns_ = 1;
     QGridLayout* grid_;
     std::vector<QWidget*> cards_;
