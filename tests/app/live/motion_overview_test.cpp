@@ -203,8 +203,13 @@ private slots:
         o.choose({{P::percussionEnabled, 1}, {P::strikeDirections, 2}});
         QCOMPARE(o.page->strikeCompass()->layout().centreLabel, std::string("\u2013"));
         QCOMPARE(o.marker(StrikeDirection::up).label, std::string("Up C\u266F3"));
-        QCOMPARE(o.child<QLabel>("strikeSentence")->text().left(20),
-                 QStringLiteral("The arrow shows the "));
+        const QLabel* sentence = o.child<QLabel>("strikeSentence");
+        QCOMPARE(sentence->text().left(20), QStringLiteral("The arrow shows the "));
+        // The sentence arrives after the card was built empty: it must still take the card's
+        // width and all the lines it wraps to.
+        test::settle();
+        QCOMPARE(sentence->width(), o.page->strikeCompass()->width());
+        QVERIFY(sentence->height() >= sentence->heightForWidth(sentence->width()));
 
         o.rig.play({0x99, 49, 100}); // the up strike's drum on the percussion channel
         o.rig.step();
