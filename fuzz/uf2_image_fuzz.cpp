@@ -160,21 +160,21 @@ void put(Bytes& out, std::size_t offset, std::uint32_t value) {
 
 /// Mostly `usual`, now and then any other word.
 std::uint32_t mostly(FuzzInput& in, std::uint32_t usual) {
-    return in.range(0, 15) == 0 ? in.u32() : usual;
+    return in.range(0, 31) == 0 ? in.u32() : usual;
 }
 
 std::uint32_t targetOf(FuzzInput& in) {
+    static constexpr std::uint32_t edges[] = {UF2::appStart, UF2::reservedStart, UF2::appEnd};
+    const std::uint32_t edge = edges[in.range(0, 2)];
     switch (in.range(0, 7)) {
     case 0:
         return in.u32();
     case 1:
-        return UF2::appStart - static_cast<std::uint32_t>(in.range(0, 512));
     case 2:
-        return UF2::reservedStart - static_cast<std::uint32_t>(in.range(0, 512));
+        // Whole pages either side of an edge of the window or of its reserved area.
+        return edge + UF2::pageSize * static_cast<std::uint32_t>(in.range(-2, 1));
     case 3:
-        return UF2::appEnd - static_cast<std::uint32_t>(in.range(0, 512));
-    case 4:
-        return UF2::appStart + static_cast<std::uint32_t>(in.range(0, 255));
+        return edge + static_cast<std::uint32_t>(in.range(-512, 511)); // off the page grid
     default:
         return UF2::appStart + UF2::pageSize * static_cast<std::uint32_t>(in.range(0, 15));
     }
@@ -190,41 +190,47 @@ void vectorTable(FuzzInput& in, Bytes& block) {
     put(block, 36, in.flag() ? resets[0] : resets[in.range(0, 4)]);
 }
 
+/// Mostly `usual`, else one of `others`.
+std::uint32_t mostly(FuzzInput& in, std::uint32_t usual, std::span<const std::uint32_t> others) {
+    return in.range(0, 3) != 0
+               ? usual
+               : others[static_cast<std::size_t>(in.range(0, static_cast<int>(others.size()) - 1))];
+}
+
+/// A block as the rules want it, with now and then one field wrong; the first block mostly
+/// starts the window, where the vector table goes.
+Bytes block(FuzzInput& in, int i, int n, int turn) {
+    static constexpr std::uint32_t flags[] = {UF2::flagFamily | UF2::flagNotMainFlash, 0,
+                                              UF2::flagFamily | 0x8000, 0xFFFFFFFF};
+    static constexpr std::uint32_t families[] = {UF2::familyBootloader, 0x28860045, 0};
+    Bytes b(UF2::blockSize, 0);
+    put(b, 0, mostly(in, UF2::magic0));
+    put(b, 4, mostly(in, UF2::magic1));
+    put(b, 8, mostly(in, UF2::flagFamily, flags));
+    const std::uint32_t target = i == 0 && in.flag() ? UF2::appStart : targetOf(in);
+    put(b, 12, target);
+    put(b, 16, in.range(0, 3) == 0 ? static_cast<std::uint32_t>(in.range(0, 480)) : UF2::pageSize);
+    put(b, 20, mostly(in, static_cast<std::uint32_t>((i + turn) % n))); // still 0 to n - 1
+    put(b, 24, mostly(in, static_cast<std::uint32_t>(n)));
+    put(b, 28, mostly(in, UF2::familyNRF52840, families));
+    if (target == UF2::appStart) {
+        vectorTable(in, b);
+    }
+    // The rest of the data: erased flash, or bytes from the input.
+    const Bytes data = in.sized(64);
+    std::fill(b.begin() + 40, b.begin() + 508, in.flag() ? 0xFF : 0x00);
+    std::copy(data.begin(), data.end(), b.begin() + 40);
+    put(b, 508, mostly(in, UF2::magicEnd));
+    return b;
+}
+
 Bytes layOut(FuzzInput& in) {
     const int n = in.range(1, 8);
-    const int turn = in.range(0, n - 1); // block numbers turned around, still 0 to n - 1
+    const int turn = in.range(0, n - 1);
     Bytes image;
     for (int i = 0; i < n; ++i) {
-        Bytes block(UF2::blockSize, 0);
-        static constexpr std::uint32_t flagChoices[] = {UF2::flagFamily,
-                                                        UF2::flagFamily,
-                                                        UF2::flagFamily,
-                                                        UF2::flagFamily,
-                                                        UF2::flagFamily | UF2::flagNotMainFlash,
-                                                        0,
-                                                        UF2::flagFamily | 0x8000,
-                                                        0xFFFFFFFF};
-        static constexpr std::uint32_t families[] = {UF2::familyNRF52840, UF2::familyNRF52840,
-                                                     UF2::familyNRF52840, UF2::familyBootloader};
-        put(block, 0, mostly(in, UF2::magic0));
-        put(block, 4, mostly(in, UF2::magic1));
-        put(block, 8, flagChoices[in.range(0, 7)]);
-        const std::uint32_t target = targetOf(in);
-        put(block, 12, target);
-        put(block, 16,
-            in.range(0, 3) == 0 ? static_cast<std::uint32_t>(in.range(0, 480)) : UF2::pageSize);
-        put(block, 20, mostly(in, static_cast<std::uint32_t>((i + turn) % n)));
-        put(block, 24, mostly(in, static_cast<std::uint32_t>(n)));
-        put(block, 28, in.flag() ? families[in.range(0, 3)] : mostly(in, UF2::familyNRF52840));
-        if (target == UF2::appStart) {
-            vectorTable(in, block);
-        }
-        // The rest of the data: erased flash, or bytes from the input.
-        const Bytes data = in.sized(64);
-        std::fill(block.begin() + 40, block.begin() + 508, in.flag() ? 0xFF : 0x00);
-        std::copy(data.begin(), data.end(), block.begin() + 40);
-        put(block, 508, mostly(in, UF2::magicEnd));
-        image.insert(image.end(), block.begin(), block.end());
+        const Bytes b = block(in, i, n, turn);
+        image.insert(image.end(), b.begin(), b.end());
     }
     return image;
 }
