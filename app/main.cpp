@@ -56,6 +56,7 @@ int main(int argc, char* argv[]) {
     veltoria::MountWatch mountWatch;
     // Destroyed before the services its work uses; a backup or write under way finishes first.
     veltoria::SerialQueue firmwareWorker("veltoria.firmware");
+    veltoria::SerialQueue noteOffs("veltoria.instrument.noteoff");
     veltoria::AppModel model({
         .midiBackend = std::make_unique<veltoria::AlsaMidiBackend>(clock),
         .clock = clock,
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
                 QDesktopServices::openUrl(
                     QUrl::fromLocalFile(QString::fromStdString(folder.string())));
             },
+        .noteOffs = &noteOffs,
     });
 
     veltoria::QtFileDialogs files;

@@ -37,7 +37,12 @@ AppModel::AppModel(Services services, QObject* parent)
     }
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // The receive thread stops before the app instrument it feeds goes, and the instrument
+    // switches its notes off while the MIDI service is still there.
+    client_.reset();
+    telemetryBuffer_.setListener({});
+}
 
 void AppModel::createFeatures(Services& services) {
     // Each feature reaches the model only through its link. In the start-up order: the
@@ -74,6 +79,8 @@ void AppModel::createFeatures(Services& services) {
         link(), AppInstrument::Neighbours{
                     .settings = settings_,
                     .refreshEndpoints = [this] { refreshEndpoints(); },
+                    .midiBackend = [this] { return backend_.get(); },
+                    .noteOffs = services.noteOffs,
                 });
     sound_ = std::make_unique<SoundEditing>(link(), settings_, baseFolder_);
 }
@@ -97,7 +104,12 @@ void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
         configMessage(bytes);
     };
     client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
-    // The app instrument's runner becomes the telemetry buffer's listener here.
+    // Every sensor frame reaches the app instrument on the receive thread, before the tick
+    // sees it.
+    telemetryBuffer_.setListener(
+        [instrument = appInstrument_.get()](const TelemetryFrame& frame, double hostTime) {
+            instrument->liveFrame(frame, hostTime);
+        });
 }
 
 bool AppModel::sendToDevice(std::span<const std::uint8_t> bytes) {

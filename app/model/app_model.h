@@ -126,6 +126,9 @@ public:
         BundledFirmware::FileReader firmwareFiles = {};
         /// Opens a folder in the desktop's file manager; empty: nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
+        /// Runs the app instrument's delayed Note Offs, off the main thread; null: the
+        /// instrument keeps a serial queue of its own.
+        Scheduler* noteOffs = nullptr;
     };
 
     /// The last strike seen in the instrument's own notes.

@@ -1,6 +1,8 @@
 #include "app/shell/content_view.h"
 
 #include "app/firmware/drive_access_panel.h"
+#include "app/instrument/instrument_entry_card.h"
+#include "app/instrument/instrument_view.h"
 #include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
@@ -58,6 +60,8 @@ void ContentView::buildTabs() {
     tabs_->setIconSize(QSize(18, 18));
     home_ = new HomeView(model_);
     presets_ = new PresetsView(model_, files_);
+    presets_->setInstrument(new InstrumentEntryCard(model_),
+                            [this] { return new InstrumentView(model_); });
     settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;

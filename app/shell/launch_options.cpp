@@ -59,8 +59,7 @@ void applyLaunchOverrides(const LaunchOptions& options, AppModel& model) {
         model.appInstrument().setShowInstrument(true);
     }
     if (options.instrumentDemo) {
-        // The app instrument's demonstration feed starts here, 1.5 s in the past on the MIDI
-        // host clock, once the instrument subsystem provides it.
+        model.appInstrument().startDemo();
     }
 }
 

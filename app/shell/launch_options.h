@@ -30,8 +30,8 @@ struct LaunchOptions {
     bool operator==(const LaunchOptions&) const = default;
 };
 
-/// Applies the tab and instrument-page choices to the model; the rest changes nothing. Main
-/// thread only.
+/// Applies the tab and instrument-page choices and starts the instrument's demonstration feed
+/// when asked; the splash is the window's own business. Main thread only.
 void applyLaunchOverrides(const LaunchOptions& options, AppModel& model);
 
 } // namespace veltoria

@@ -1,6 +1,7 @@
 #include "app/sound/param_controls.h"
 
 #include "app/look/color.h"
+#include "app/look/segment_button.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,14 +25,6 @@ namespace {
 
 QString number(long long value) {
     return QString::fromStdString(formatInteger(value));
-}
-
-QToolButton* stepButton(const QString& text, const QString& name) {
-    auto* button = new QToolButton;
-    button->setText(text);
-    button->setAccessibleName(name);
-    button->setFixedWidth(26);
-    return button;
 }
 
 // A whole number as typed, with an optional sign and surrounding blanks; none for other text.
@@ -56,60 +48,7 @@ std::optional<long long> parseWhole(const QString& text) {
     return value;
 }
 
-// One segment of a segmented picker: the chosen one filled with the accent colour.
-class SegmentButton : public QToolButton {
-public:
-    explicit SegmentButton(const QString& text) {
-        setText(text);
-        setCheckable(true);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        using V = Color::Veltoria;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const bool chosen = isChecked();
-        const QColor fill = chosen ? (isEnabled() ? V::signal() : V::unavailable()) : V::graphite();
-        painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(area, 6, 6);
-        painter.setPen(chosen && isEnabled() ? V::black()
-                                             : (isEnabled() ? V::warmWhite() : V::ash()));
-        painter.drawText(area, Qt::AlignCenter, text());
-    }
-};
-
 } // namespace
-
-// ---- Stepper -------------------------------------------------------------------------------
-
-Stepper::Stepper(int low, int high, int step, QWidget* parent)
-    : QWidget(parent), low_(low), high_(high), step_(step), value_(low),
-      down_(stepButton(QStringLiteral("−"), QStringLiteral("Decrease"))),
-      up_(stepButton(QStringLiteral("+"), QStringLiteral("Increase"))) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(down_);
-    layout->addWidget(up_);
-    connect(down_, &QToolButton::clicked, this, [this] { press(-1); });
-    connect(up_, &QToolButton::clicked, this, [this] { press(+1); });
-    setValue(low);
-}
-
-void Stepper::setValue(int value) {
-    value_ = value;
-    syncEnabled(down_, value_ > low_);
-    syncEnabled(up_, value_ < high_);
-}
-
-void Stepper::press(int direction) {
-    const long long next = static_cast<long long>(value_) + direction * step_;
-    emit stepped(static_cast<int>(std::clamp<long long>(next, low_, high_)));
-}
 
 // ---- AckBadge ------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/look/stepper.h"
 #include "kit/link/velto_param.h"
 #include "kit/sound/param_format.h"
 #include "kit/sound/param_options.h"
@@ -20,35 +21,6 @@ namespace veltoria {
 
 class AppModel;
 class ToggleSwitch;
-
-/// A value stepped up and down by minus and plus buttons within a range, with no text of its
-/// own: the stepper beside a parameter's caption. A button is disabled at its end of the
-/// range. `stepped` is emitted only for the user's presses.
-class Stepper : public QWidget {
-    Q_OBJECT
-
-public:
-    Stepper(int low, int high, int step, QWidget* parent = nullptr);
-
-    /// Shows `value` without emitting anything.
-    void setValue(int value);
-    QToolButton* decreaseButton() const { return down_; }
-    QToolButton* increaseButton() const { return up_; }
-
-signals:
-    /// The user asked for `value`: the current one moved by one step, held to the range.
-    void stepped(int value);
-
-private:
-    void press(int direction);
-
-    int low_;
-    int high_;
-    int step_;
-    int value_;
-    QToolButton* down_;
-    QToolButton* up_;
-};
 
 /// The small amber note beside a parameter control: "device: " and the value the instrument
 /// confirmed, shown only while that differs from the draft's value.

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace veltoria {
 
 namespace {
@@ -73,6 +75,9 @@ PresetsView::PresetsView(AppModel& model, FileDialogs& files, QWidget* parent)
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
     gate->follow(&model_.sound(), &SoundEditing::changed);
+    // Only whether to show the instrument screen matters here, not the instrument's every
+    // snapshot, so it is followed without the page's refresh.
+    connect(&model_.appInstrument(), &AppInstrument::changed, this, &PresetsView::syncInstrument);
     refresh();
 }
 
@@ -105,6 +110,11 @@ void PresetsView::showEditor() {
 }
 
 void PresetsView::goBack() {
+    if (instrument_ != nullptr) {
+        model_.appInstrument().setShowInstrument(false);
+        syncInstrument();
+        return;
+    }
     if (editor_ == nullptr) {
         return;
     }
@@ -117,10 +127,37 @@ void PresetsView::goBack() {
 }
 
 void PresetsView::refreshBar() {
-    if (editor_ != nullptr) {
+    if (instrument_ != nullptr) {
+        bar_->setPage(instrument_->windowTitle(),
+                      editor_ != nullptr ? editor_->windowTitle() : windowTitle());
+    } else if (editor_ != nullptr) {
         bar_->setPage(editor_->windowTitle(), windowTitle());
     } else {
         bar_->setPage(windowTitle(), std::nullopt);
+    }
+}
+
+void PresetsView::setInstrument(QWidget* entryCard, std::function<QWidget*()> makeScreen) {
+    entrySlot_->addWidget(entryCard);
+    makeInstrument_ = std::move(makeScreen);
+    syncInstrument();
+}
+
+void PresetsView::syncInstrument() {
+    const bool wanted = makeInstrument_ && model_.appInstrument().showInstrument();
+    if (wanted && instrument_ == nullptr) {
+        instrument_ = makeInstrument_();
+        stack_->addWidget(instrument_);
+        stack_->setCurrentWidget(instrument_);
+        refreshBar();
+    } else if (!wanted && instrument_ != nullptr) {
+        // Gone from the stack first: hiding the screen announces again, which comes back here.
+        QWidget* leaving = std::exchange(instrument_, nullptr);
+        stack_->setCurrentWidget(editor_ != nullptr ? static_cast<QWidget*>(editor_) : page_);
+        stack_->removeWidget(leaving);
+        // Later, because the request may come from inside the screen itself.
+        leaving->deleteLater();
+        refreshBar();
     }
 }
 
@@ -133,7 +170,10 @@ QWidget* PresetsView::buildPage() {
     status_ = new IconLabel(QString(), QString(), TextStyle::callout);
     status_->setColor(Color::secondary());
     column->addWidget(status_);
-    // The app instrument's entry card stands here, under the status line.
+    // The app instrument's entry card, once the window provides it.
+    entrySlot_ = new QVBoxLayout;
+    entrySlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(entrySlot_);
 
     column->addWidget(Typography::label(QStringLiteral("Built in"), TextStyle::headline));
     column->addWidget(buildBuiltIns());

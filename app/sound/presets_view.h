@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,11 +33,12 @@ class PresetCard;
 class PresetErrorAlert;
 
 /// The Presets tab: the ten built-in sounds and the user's saved presets as cards, with a
-/// navigation stack of its own onto which the sound editor is pushed. Choosing a card loads its
-/// sound into the draft (and plays it when connected); "Edit" opens the editor on it; each
-/// card's menu duplicates, exports, deletes or restores; new presets are started and preset
-/// files imported here. Every failed preset operation or file choice is shown in its alert
-/// "Preset". It acts only through the model; files are asked for through `FileDialogs`.
+/// navigation stack of its own onto which the sound editor is pushed, and the app instrument's
+/// screen while the model asks to show it. Choosing a card loads its sound into the draft (and
+/// plays it when connected); "Edit" opens the editor on it; each card's menu duplicates,
+/// exports, deletes or restores; new presets are started and preset files imported here. Every
+/// failed preset operation or file choice is shown in its alert "Preset". It acts only through
+/// the model; files are asked for through `FileDialogs`.
 class PresetsView : public QWidget {
     Q_OBJECT
 
@@ -53,8 +55,16 @@ public:
     MappingView* editor() const { return editor_; }
     /// Pushes the sound editor on what is being edited, unless it is already there.
     void showEditor();
-    /// Leaves the editor, as the back button does.
+    /// Leaves the page on top, as the back button does: the instrument screen (the model then
+    /// no longer asks to show it), else the editor.
     void goBack();
+
+    /// Places the app instrument's entry card under the status line, and makes the screen
+    /// pushed while the model asks to show the instrument with `makeScreen`. The window
+    /// provides both, since they belong to another feature. Main thread only.
+    void setInstrument(QWidget* entryCard, std::function<QWidget*()> makeScreen);
+    /// The instrument screen while it is pushed; null otherwise.
+    QWidget* instrumentScreen() const { return instrument_; }
 
     // The page.
     IconLabel* statusLine() const { return status_; }
@@ -88,6 +98,7 @@ private:
     void refreshBuiltIns();
     void refreshSaved();
     void refreshBar();
+    void syncInstrument();
 
     void chooseBuiltIn(const std::string& id, bool edit);
     void chooseSaved(const Uuid& id, bool edit);
@@ -104,6 +115,9 @@ private:
     QStackedWidget* stack_;
     QWidget* page_ = nullptr;
     MappingView* editor_ = nullptr;
+    QVBoxLayout* entrySlot_ = nullptr;
+    std::function<QWidget*()> makeInstrument_;
+    QWidget* instrument_ = nullptr;
 
     IconLabel* status_ = nullptr;
     CardGrid* builtIns_ = nullptr;

@@ -30,8 +30,11 @@ constexpr double radians(double degrees) {
 } // namespace
 
 ImpulseReadout::RollTurns ImpulseReadout::rollTurns() const {
-    const double turns = std::clamp(std::trunc(roll / 360.0), static_cast<double>(INT_MIN),
-                                    static_cast<double>(INT_MAX));
+    double turns = std::trunc(roll / 360.0);
+    if (std::isnan(turns)) {
+        turns = 0; // clamping passes NaN through, and NaN has no integer value
+    }
+    turns = std::clamp(turns, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
     return {static_cast<int>(turns), roll - 360.0 * turns};
 }
 

@@ -1,7 +1,8 @@
 // The central model as the application builds it, on the real ALSA sequencer, against the fake
 // instrument running as another program: finding it, the handshake, an applied change, the
-// 100 Hz sensor stream and the instrument going away. It runs in real time, so its waits are
-// generous enough for an emulated machine.
+// 100 Hz sensor stream and the instrument going away; then the app instrument playing on the
+// application's own source to another program. It runs in real time, so its waits are generous
+// enough for an emulated machine.
 
 #include "app/model/app_model.h"
 #include "app/platform/qt_main_thread.h"
@@ -14,7 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <alsa/asoundlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -169,6 +173,48 @@ private slots:
         QCOMPARE(instrument.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!model->veltoDetected(), patienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(phase(), Kind::disconnected, patienceMs);
+    }
+
+    void anotherProgramHearsTheAppInstrumentsNotes() {
+        AppInstrument& app = model->appInstrument();
+        app.setInstrumentMIDI(true);
+        QVERIFY2(app.appMIDIOn(), app.instrumentMIDIError().value_or("").c_str());
+        const std::optional<std::int32_t> id = app.appMIDISourceID();
+        QVERIFY(id.has_value());
+        QVERIFY(!model->source(id)); // the application's own source is not offered to listen to
+
+        test::AlsaPeer listener("Test Listener");
+        const int port =
+            listener.createPort("in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+        QVERIFY(port >= 0);
+        QVERIFY(listener.subscribe(port, *alsaAddress(*id)));
+
+        // The demonstration's first push comes at once: Kurd on D3 plays A3 to the north, and
+        // the note-off queue ends it a gate later.
+        constexpr int a3 = 57;
+        app.startDemo();
+        std::vector<test::AlsaPeer::Event> heard;
+        const auto ended = [&heard] {
+            return std::any_of(heard.begin(), heard.end(), [](const test::AlsaPeer::Event& e) {
+                return e.bytes == test::AlsaPeer::Bytes{0x80, a3, 0};
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (auto event = listener.next(std::chrono::milliseconds(0))) {
+                    heard.push_back(*event);
+                }
+                return ended();
+            }(),
+            patienceMs);
+        QCOMPARE(heard.front().type, int(SND_SEQ_EVENT_NOTEON));
+        QCOMPARE(heard.front().bytes.size(), std::size_t(3));
+        QCOMPARE(int(heard.front().bytes[0]), 0x90);
+        QCOMPARE(int(heard.front().bytes[1]), a3);
+        QVERIFY(heard.front().bytes[2] > 0);
+
+        app.setInstrumentMIDI(false);
+        QVERIFY(!app.appMIDIOn());
     }
 
     void cleanupTestCase() {

@@ -27,19 +27,24 @@ class AppModelTickTest : public QObject {
 private slots:
     void theStreamRateFollowsWhatIsOnScreen_data() {
         QTest::addColumn<bool>("instrument");
+        QTest::addColumn<bool>("appMIDI");
         QTest::addColumn<bool>("sensors");
         QTest::addColumn<bool>("live");
         QTest::addColumn<bool>("hardware");
         QTest::addColumn<int>("expected"); // 0: no stream
         QTest::newRow("instrument page beats the sensors at 25 Hz")
-            << true << true << true << false << 100;
-        QTest::newRow("sensors visible and live") << false << true << true << true << 25;
-        QTest::newRow("sensors not live, hardware list") << false << true << false << true << 10;
-        QTest::newRow("hardware list only") << false << false << true << true << 10;
-        QTest::newRow("nothing on screen") << false << false << true << false << 0;
+            << true << false << true << true << false << 100;
+        QTest::newRow("application MIDI with nothing on screen")
+            << false << true << false << true << false << 100;
+        QTest::newRow("sensors visible and live") << false << false << true << true << true << 25;
+        QTest::newRow("sensors not live, hardware list")
+            << false << false << true << false << true << 10;
+        QTest::newRow("hardware list only") << false << false << false << true << true << 10;
+        QTest::newRow("nothing on screen") << false << false << false << true << false << 0;
     }
     void theStreamRateFollowsWhatIsOnScreen() {
         QFETCH(bool, instrument);
+        QFETCH(bool, appMIDI);
         QFETCH(bool, sensors);
         QFETCH(bool, live);
         QFETCH(bool, hardware);
@@ -53,6 +58,7 @@ private slots:
 
         rig.model->setTelemetryRateHz(25);
         rig.model->appInstrument().setInstrumentVisible(instrument);
+        rig.model->appInstrument().setInstrumentMIDI(appMIDI);
         rig.model->setSensorsVisible(sensors);
         rig.model->setSensorsLive(live);
         rig.model->setHardwareVisible(hardware);

@@ -122,12 +122,19 @@ private slots:
         rig.start();
         test::FakeFileDialogs files;
         ContentView view(*rig.model, rig.scheduler, files,
-                         LaunchOptions::parse({"veltoria", "--tab=instrument", "--skip-splash"}));
+                         LaunchOptions::parse({"veltoria", "--tab=instrument", "--skip-splash",
+                                               "--instrument-demo"}));
         QCOMPARE(rig.model->tab(), AppTab::home);
+        QVERIFY(!rig.model->appInstrument().instrumentDemo());
         view.show();
         test::settle();
         QCOMPARE(rig.model->tab(), AppTab::presets);
         QVERIFY(rig.model->appInstrument().showInstrument());
+        // The demonstration starts with 1.5 s of the board at rest behind it.
+        const InstrumentDemo* demo = rig.model->appInstrument().instrumentDemo();
+        QVERIFY(demo);
+        QCOMPARE(demo->start(), rig.clock.now());
+        QCOMPARE(demo->t(), rig.clock.now() - 1.5);
         QCOMPARE(view.tabs()->currentIndex(), 1);
 
         // Coming on screen again does not undo the user's choice.

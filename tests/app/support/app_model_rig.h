@@ -88,6 +88,7 @@ public:
             .firmwareFiles = firmwareFiles,
             .revealFolder =
                 [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
+            .noteOffs = &scheduler,
         });
     }
 

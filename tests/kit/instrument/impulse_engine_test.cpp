@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -382,6 +385,16 @@ TEST(ImpulseReadout, RollTurnsTruncateTowardZero) {
         readout.roll = c.roll;
         EXPECT_EQ(readout.rollTurns(), c.turns);
     }
+}
+
+// A roll that is not a number used to be converted to int, which is undefined behaviour.
+TEST(ImpulseReadout, RollThatIsNotANumberMakesNoWholeTurn) {
+    ImpulseReadout readout;
+    readout.roll = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(readout.rollTurns().turns, 0);
+    EXPECT_TRUE(std::isnan(readout.rollTurns().degrees));
+    readout.roll = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(readout.rollTurns().turns, INT_MAX);
 }
 
 TEST(ImpulseEngine, VelocityCurve) {

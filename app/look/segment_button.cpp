@@ -1,0 +1,29 @@
+#include "app/look/segment_button.h"
+
+#include "app/look/color.h"
+
+#include <QPainter>
+
+namespace veltoria {
+
+SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QToolButton(parent) {
+    setText(text);
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SegmentButton::paintEvent(QPaintEvent*) {
+    using V = Color::Veltoria;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool chosen = isChecked();
+    const QColor fill = chosen ? (isEnabled() ? V::signal() : V::unavailable()) : V::graphite();
+    painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, 6, 6);
+    painter.setPen(chosen && isEnabled() ? V::black() : (isEnabled() ? V::warmWhite() : V::ash()));
+    painter.drawText(area, Qt::AlignCenter, text());
+}
+
+} // namespace veltoria
