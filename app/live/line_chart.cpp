@@ -5,11 +5,13 @@
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "kit/live/line_chart_plot.h"
+#include "kit/live/straight_run_sink.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -41,6 +43,8 @@ QPen strokePen(const QColor& color, const std::vector<double>& dash, qreal width
 /// Builds a painter path from a traced series: every segment starts with a small dot.
 class PathBuilder final : public ChartPathSink {
 public:
+    explicit PathBuilder(std::size_t points) { path.reserve(static_cast<int>(points) + 16); }
+
     void startSegment(double x, double y) override {
         path.moveTo(x, y);
         path.addEllipse(QRectF(x - 0.75, y - 0.75, 1.5, 1.5));
@@ -55,6 +59,7 @@ constexpr int plotMinimumHeight = 110;
 constexpr int plotIdealHeight = 140;
 constexpr qreal plotCornerRadius = 10;
 constexpr qreal lineWidth = 1.5;
+constexpr double zeroLineWidth = 0.5;
 constexpr qreal labelPadding = 2;
 
 } // namespace
@@ -72,7 +77,8 @@ void DashSwatch::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(0, middle), QPointF(width(), middle));
 }
 
-/// The chart's drawing area: as wide as it is given, ideally 140 points high.
+/// The chart's drawing area: as wide as it is given, ideally 140 points high. It lies on a
+/// rounded graphite plate whose corners it keeps drawn, once per size and colours.
 class ChartPlot final : public QWidget {
 public:
     explicit ChartPlot(const LineChart& chart) : chart_(chart) {
@@ -86,10 +92,59 @@ public:
     QSize minimumSizeHint() const override { return {0, plotMinimumHeight}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override { chart_.paintPlot(*this); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintPlate(painter);
+        chart_.paintPlot(painter, size());
+    }
 
 private:
+    // The plate: one plain fill, then the four rounded corners from the kept picture.
+    void paintPlate(QPainter& painter) {
+        const QColor ground = palette().color(QPalette::Window);
+        const QColor plate = Color::Veltoria::graphite();
+        if (width() < 2 * cornerSide || height() < 2 * cornerSide) {
+            painter.fillRect(rect(), ground);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(plate);
+            painter.drawRoundedRect(QRectF(rect()), plotCornerRadius, plotCornerRadius);
+            painter.setBrush(Qt::NoBrush);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const QSize corners = QSize(2 * cornerSide, 2 * cornerSide);
+        if (corners_.size() != corners * ratio || corners_.devicePixelRatio() != ratio ||
+            cornerColors_ != std::pair(ground, plate)) {
+            corners_ = QPixmap(corners * ratio);
+            corners_.setDevicePixelRatio(ratio);
+            corners_.fill(ground);
+            QPainter picture(&corners_);
+            picture.setRenderHint(QPainter::Antialiasing);
+            picture.setPen(Qt::NoPen);
+            picture.setBrush(plate);
+            picture.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(corners)), plotCornerRadius,
+                                    plotCornerRadius);
+            cornerColors_ = {ground, plate};
+        }
+        painter.fillRect(rect(), plate);
+        const int right = width() - cornerSide;
+        const int bottom = height() - cornerSide;
+        const QPoint from[] = {{0, 0}, {cornerSide, 0}, {0, cornerSide}, {cornerSide, cornerSide}};
+        const QPoint to[] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
+        for (std::size_t i = 0; i < std::size(from); ++i) {
+            painter.drawPixmap(
+                QRect(to[i], QSize(cornerSide, cornerSide)), corners_,
+                QRectF(QPointF(from[i]) * ratio, QSizeF(cornerSide, cornerSide) * ratio));
+        }
+    }
+
+    // The side of the square each rounded corner lies in, in points.
+    static constexpr int cornerSide = static_cast<int>(plotCornerRadius);
+
     const LineChart& chart_;
+    QPixmap corners_;
+    std::pair<QColor, QColor> cornerColors_;
 };
 
 LineChart::LineChart(ChartDefinition definition, const TelemetryModel& history, QWidget* parent)
@@ -162,6 +217,13 @@ void LineChart::refresh(double end, double breakAfter) {
                                   definition_.minSpan, definition_.fixed);
     upper_ = QString::fromStdString(LineChartPlot::number(range_.upper));
     lower_ = QString::fromStdString(LineChartPlot::number(range_.lower));
+    // Laid out once per text, not at every repaint.
+    if (upperText_.text() != upper_) {
+        upperText_.setText(upper_);
+    }
+    if (lowerText_.text() != lower_) {
+        lowerText_.setText(lower_);
+    }
     const QString window = QString::fromStdString(LineChartPlot::windowText(history_.window()));
     if (windowLabel_->text() != window) {
         windowLabel_->setText(window);
@@ -193,37 +255,39 @@ QString LineChart::legendValue(std::size_t index) const {
     return index < legendValues_.size() ? legendValues_[index]->text() : QString();
 }
 
-void LineChart::paintPlot(QWidget& plot) const {
-    QPainter painter(&plot);
+void LineChart::paintPlot(QPainter& painter, QSize size) const {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = plot.rect();
-    painter.fillRect(bounds, plot.palette().color(QPalette::Window));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::Veltoria::graphite());
-    painter.drawRoundedRect(bounds, plotCornerRadius, plotCornerRadius);
-    painter.setBrush(Qt::NoBrush);
-
-    const double w = bounds.width();
-    const double h = bounds.height();
+    const double w = size.width();
+    const double h = size.height();
     if (const std::optional<double> zero = LineChartPlot::zeroLineY(range_, h)) {
+        // A hairline across the plot: filled as whole rows, which is what an anti-aliased
+        // stroke of it covers, at a fraction of a stroke's cost.
         QColor color = Color::secondary();
-        color.setAlphaF(color.alphaF() * 0.4f);
-        painter.setPen(QPen(color, 0.5));
-        painter.drawLine(QPointF(0, *zero), QPointF(w, *zero));
+        const float alpha = color.alphaF() * 0.4f;
+        for (const LineChartPlot::RowCover& row :
+             LineChartPlot::bandRows(*zero, zeroLineWidth, size.height())) {
+            color.setAlphaF(alpha * static_cast<float>(row.cover));
+            painter.fillRect(QRect(0, row.row, size.width(), 1), color);
+        }
     }
+    const auto& points = history_.points();
     for (const ChartSeries& series : definition_.series) {
-        PathBuilder builder;
-        LineChartPlot::trace(history_.points(), series, end_, history_.window(), breakAfter_,
-                             range_, w, h, builder);
+        PathBuilder builder(points.size());
+        StraightRunSink runs(builder);
+        LineChartPlot::trace(points, series, end_, history_.window(), breakAfter_, range_, w, h,
+                             runs);
+        runs.finish();
         painter.strokePath(builder.path, strokePen(chartColor(series.color), series.dash, lineWidth,
                                                    Qt::RoundJoin));
     }
 
     painter.setFont(Typography::font(TextStyle::caption2));
     painter.setPen(Color::secondary());
-    const QRectF labels = bounds.adjusted(labelPadding, labelPadding, -labelPadding, -labelPadding);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, upper_);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignBottom, lower_);
+    const QRectF labels = QRectF(QPointF(0, 0), QSizeF(size))
+                              .adjusted(labelPadding, labelPadding, -labelPadding, -labelPadding);
+    painter.drawStaticText(labels.topLeft(), upperText_);
+    painter.drawStaticText(QPointF(labels.left(), labels.bottom() - painter.fontMetrics().height()),
+                           lowerText_);
 }
 
 } // namespace veltoria
