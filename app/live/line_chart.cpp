@@ -4,6 +4,7 @@
 #include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
+#include "kit/live/chart_dasher.h"
 #include "kit/live/line_chart_plot.h"
 #include "kit/live/straight_run_sink.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -40,19 +42,83 @@ QPen strokePen(const QColor& color, const std::vector<double>& dash, qreal width
     return pen;
 }
 
+/// Starts a subpath at (x, y) with a small dot there, a circle 1.5 points across.
+void addDot(QPainterPath& path, double x, double y) {
+    path.moveTo(x, y);
+    path.addEllipse(QRectF(x - 0.75, y - 0.75, 1.5, 1.5));
+    path.moveTo(x, y);
+}
+
 /// Builds a painter path from a traced series: every segment starts with a small dot.
 class PathBuilder final : public ChartPathSink {
 public:
     explicit PathBuilder(std::size_t points) { path.reserve(static_cast<int>(points) + 16); }
 
-    void startSegment(double x, double y) override {
-        path.moveTo(x, y);
-        path.addEllipse(QRectF(x - 0.75, y - 0.75, 1.5, 1.5));
-        path.moveTo(x, y);
-    }
+    void startSegment(double x, double y) override { addDot(path, x, y); }
     void lineTo(double x, double y) override { path.lineTo(x, y); }
 
     QPainterPath path;
+};
+
+/// Collects the drawn pieces of a dashed line: the straight ones as lines, which need no
+/// stroker, and those that bend as a path. The first piece of a segment joins the segment's
+/// dot instead, in the path that is stroked with the dash pattern, so that the two overlap
+/// as one shape, as they did when the whole line was stroked in one go.
+class DashPieces final : public ChartPathSink {
+public:
+    /// The next piece continues `dots` from its current point.
+    void leadFrom(QPainterPath& dots) { lead_ = &dots; }
+
+    void startSegment(double x, double y) override {
+        finish();
+        piece_.append(QPointF(x, y));
+    }
+    void lineTo(double x, double y) override { piece_.append(QPointF(x, y)); }
+    void finish() {
+        if (lead_ != nullptr && !piece_.isEmpty() && lead_->currentPosition() == piece_[0]) {
+            for (qsizetype i = 1; i < piece_.size(); ++i) {
+                lead_->lineTo(piece_[i]);
+            }
+        } else if (piece_.size() == 2) {
+            lines.append(QLineF(piece_[0], piece_[1]));
+        } else if (piece_.size() > 2) {
+            bends.addPolygon(piece_);
+        }
+        if (!piece_.isEmpty()) {
+            lead_ = nullptr;
+        }
+        piece_.clear();
+    }
+
+    QList<QLineF> lines;
+    QPainterPath bends;
+
+private:
+    QPolygonF piece_;
+    QPainterPath* lead_ = nullptr;
+};
+
+/// Builds a dashed series: the dots at its segment starts with each segment's first dash,
+/// still stroked with the pattern, and the rest of its pieces cut by the pattern, stroked
+/// solid. Cutting the pattern here spares the stroker most of its work: a dash on a straight
+/// stretch is drawn as a plain line.
+class DashedBuilder final : public ChartPathSink {
+public:
+    explicit DashedBuilder(const std::vector<double>& dash) : dasher_(dash, pieces) {}
+
+    void startSegment(double x, double y) override {
+        pieces.finish();
+        addDot(dots, x, y);
+        pieces.leadFrom(dots);
+        dasher_.startSegment(x, y);
+    }
+    void lineTo(double x, double y) override { dasher_.lineTo(x, y); }
+
+    QPainterPath dots;
+    DashPieces pieces;
+
+private:
+    ChartDasher dasher_;
 };
 
 constexpr int plotMinimumHeight = 110;
@@ -255,6 +321,32 @@ QString LineChart::legendValue(std::size_t index) const {
     return index < legendValues_.size() ? legendValues_[index]->text() : QString();
 }
 
+void LineChart::paintSeries(QPainter& painter, const ChartSeries& series, double w,
+                            double h) const {
+    const auto trace = [&](ChartPathSink& sink) {
+        StraightRunSink runs(sink);
+        LineChartPlot::trace(history_.points(), series, end_, history_.window(), breakAfter_,
+                             range_, w, h, runs);
+        runs.finish();
+    };
+    const QColor color = chartColor(series.color);
+    const QPen pen = strokePen(color, series.dash, lineWidth, Qt::RoundJoin);
+    if (series.dash.empty()) {
+        PathBuilder builder(history_.points().size());
+        trace(builder);
+        painter.strokePath(builder.path, pen);
+        return;
+    }
+    DashedBuilder builder(series.dash);
+    trace(builder);
+    builder.pieces.finish();
+    painter.strokePath(builder.dots, pen);
+    const QPen solid = strokePen(color, {}, lineWidth, Qt::RoundJoin);
+    painter.setPen(solid);
+    painter.drawLines(builder.pieces.lines);
+    painter.strokePath(builder.pieces.bends, solid);
+}
+
 void LineChart::paintPlot(QPainter& painter, QSize size) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();
@@ -270,15 +362,8 @@ void LineChart::paintPlot(QPainter& painter, QSize size) const {
             painter.fillRect(QRect(0, row.row, size.width(), 1), color);
         }
     }
-    const auto& points = history_.points();
     for (const ChartSeries& series : definition_.series) {
-        PathBuilder builder(points.size());
-        StraightRunSink runs(builder);
-        LineChartPlot::trace(points, series, end_, history_.window(), breakAfter_, range_, w, h,
-                             runs);
-        runs.finish();
-        painter.strokePath(builder.path, strokePen(chartColor(series.color), series.dash, lineWidth,
-                                                   Qt::RoundJoin));
+        paintSeries(painter, series, w, h);
     }
 
     painter.setFont(Typography::font(TextStyle::caption2));

@@ -68,6 +68,8 @@ private:
     QWidget* buildLegend();
     /// Draws the zero line, the series and the range's labels over the plot's ground.
     void paintPlot(QPainter& painter, QSize size) const;
+    /// Strokes one series over a plot `w` × `h`.
+    void paintSeries(QPainter& painter, const ChartSeries& series, double w, double h) const;
 
     ChartDefinition definition_;
     const TelemetryModel& history_;

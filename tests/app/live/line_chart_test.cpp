@@ -36,7 +36,8 @@ TelemetryModel tiltedHistory() {
 }
 
 /// Acceleration at 50 Hz from 90 s to 100 s of host time: X flat at zero, then rising; Y
-/// swinging; Z resting at 1 g; the motion data invalid for one frame and one frame missing.
+/// swinging and jittering; Z resting at 1 g; the motion data invalid for one frame and one frame
+/// missing.
 TelemetryModel movingHistory() {
     std::vector<TimedFrame> frames;
     for (int i = 0; i <= 500; ++i) {
@@ -48,7 +49,7 @@ TelemetryModel movingHistory() {
         frame.timeMs = i * 20;
         frame.flags = i == 150 ? 0 : TelemetryFrame::flagIMUValid;
         const int x = i < 200 ? 0 : (i - 200) * 3;
-        const int y = static_cast<int>(std::lround(700 * std::sin(i * 0.07)));
+        const int y = static_cast<int>(std::lround(700 * std::sin(i * 0.07))) + (i % 2 ? 40 : -40);
         frame.accelMg = {x, y, 1000};
         frames.push_back({frame, 90.0 + i * 0.02});
     }
@@ -113,18 +114,26 @@ QImage referencePlot(const LineChart& chart, const ChartDefinition& definition,
     return image;
 }
 
-/// The largest difference of any 8-bit channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b) {
+/// How two images of one size differ: the largest difference of any 8-bit channel, and how
+/// many pixels differ by more than a hairline's rounding (8 levels).
+struct Difference {
     int largest = 0;
+    int visible = 0;
+};
+
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y);
             const QColor q = b.pixelColor(x, y);
-            largest = std::max({largest, std::abs(p.red() - q.red()),
-                                std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+            const int most = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                       std::abs(p.blue() - q.blue())});
+            d.largest = std::max(d.largest, most);
+            d.visible += most > 8 ? 1 : 0;
         }
     }
-    return largest;
+    return d;
 }
 
 } // namespace
@@ -176,7 +185,12 @@ private slots:
             const QImage reference =
                 referencePlot(chart, definition, history, end, 0.25, chart.plot()->palette());
             QVERIFY(chart.range().lower < 0); // the zero line is in view
-            QCOMPARE_LE(largestDifference(plot, reference), 8);
+            // Dashes are cut before stroking, so where a jittery line folds back on itself
+            // within a gap two dashes may overlap and blend twice: a few pixels a little
+            // brighter, nothing a missing or moved stroke would leave.
+            const Difference d = difference(plot, reference);
+            QCOMPARE_LE(d.largest, 64);
+            QCOMPARE_LE(d.visible, plot.width() * plot.height() / 1000);
         }
     }
 };
