@@ -9,6 +9,7 @@
 // the first write keeps the file's bytes under another name. A rewritten store loads back equal.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_input.h"
 #include "kit/base/format.h"
 #include "kit/base/unicode.h"
@@ -16,15 +17,12 @@
 #include "kit/sound/preset_store.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace veltoria::fuzz {
 namespace {
@@ -267,17 +265,7 @@ void checkStore(std::string_view bytes) {
 } // namespace veltoria::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "veltoria-fuzz-presets-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    veltoria::fuzz::root() = pattern;
-    std::atexit([] {
-        std::error_code error;
-        fs::remove_all(veltoria::fuzz::root(), error);
-    });
+    veltoria::fuzz::root() = veltoria::fuzz::makeRunFolder("veltoria-fuzz-presets");
     return 0;
 }
 

@@ -8,20 +8,19 @@
 // two scans of the same tree agree; and asking for the ports device by device gives the same.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_input.h"
 #include "kit/platform/linux/sysfs_usb_registry.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace veltoria::fuzz {
@@ -267,17 +266,7 @@ void checkPorts(const std::vector<Device>& laidOut, const std::vector<UsbDevice>
 } // namespace veltoria::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "veltoria-fuzz-sysfs-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    veltoria::fuzz::root() = pattern;
-    std::atexit([] {
-        std::error_code error;
-        fs::remove_all(veltoria::fuzz::root(), error);
-    });
+    veltoria::fuzz::root() = veltoria::fuzz::makeRunFolder("veltoria-fuzz-sysfs");
     return 0;
 }
 
