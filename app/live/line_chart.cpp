@@ -356,10 +356,11 @@ void LineChart::paintPlot(QPainter& painter, QSize size) const {
         // stroke of it covers, at a fraction of a stroke's cost.
         QColor color = Color::secondary();
         const float alpha = color.alphaF() * 0.4f;
-        for (const LineChartPlot::RowCover& row :
-             LineChartPlot::bandRows(*zero, zeroLineWidth, size.height())) {
+        const qreal ratio = painter.device()->devicePixelRatioF(); // rows of device pixels
+        for (const LineChartPlot::RowCover& row : LineChartPlot::bandRows(
+                 *zero * ratio, zeroLineWidth * ratio, qRound(size.height() * ratio))) {
             color.setAlphaF(alpha * static_cast<float>(row.cover));
-            painter.fillRect(QRect(0, row.row, size.width(), 1), color);
+            painter.fillRect(QRectF(0, row.row / ratio, w, 1 / ratio), color);
         }
     }
     for (const ChartSeries& series : definition_.series) {
