@@ -4,6 +4,7 @@
 #include "kit/live/chart_series.h"
 
 #include <QColor>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 
 namespace veltoria {
 
@@ -64,7 +66,10 @@ private:
 
     QWidget* buildHeader();
     QWidget* buildLegend();
-    void paintPlot(QWidget& plot) const;
+    /// Draws the zero line, the series and the range's labels over the plot's ground.
+    void paintPlot(QPainter& painter, QSize size) const;
+    /// Strokes one series over a plot `w` × `h`.
+    void paintSeries(QPainter& painter, const ChartSeries& series, double w, double h) const;
 
     ChartDefinition definition_;
     const TelemetryModel& history_;
@@ -76,6 +81,8 @@ private:
     ValueRange range_;
     QString upper_;
     QString lower_;
+    QStaticText upperText_;
+    QStaticText lowerText_;
     // What the plot shows: its time span, range and the points' extent.
     struct Drawn {
         double end = 0;

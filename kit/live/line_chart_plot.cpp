@@ -97,6 +97,22 @@ std::optional<double> zeroLineY(const ValueRange& range, double height) {
     return height - (0 - range.lower) / (range.upper - range.lower) * height;
 }
 
+std::vector<RowCover> bandRows(double y, double thickness, int height) {
+    std::vector<RowCover> rows;
+    const double top = std::max(y - thickness / 2, 0.0);
+    const double bottom = std::min(y + thickness / 2, static_cast<double>(height));
+    if (!(bottom > top)) {
+        return rows;
+    }
+    for (auto row = static_cast<int>(std::floor(top)); row < bottom; ++row) {
+        const double cover = std::min(bottom, row + 1.0) - std::max(top, static_cast<double>(row));
+        if (cover > 0) {
+            rows.push_back({row, cover});
+        }
+    }
+    return rows;
+}
+
 void trace(const Points& points, const ChartSeries& series, double end, double window,
            double breakAfter, const ValueRange& range, double width, double height,
            ChartPathSink& sink) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace veltoria {
 
@@ -50,6 +51,17 @@ std::string windowText(double window);
 
 /// The height of the zero line in a plot `height` high, when the range holds zero.
 std::optional<double> zeroLineY(const ValueRange& range, double height);
+
+/// What a horizontal band covers of each pixel row it touches.
+struct RowCover {
+    int row = 0;
+    double cover = 0; ///< the share of the row's height inside the band, 0 … 1
+    bool operator==(const RowCover&) const = default;
+};
+
+/// The rows, top to bottom and within 0 … `height`, that a band `thickness` high centred on
+/// `y` covers, each with its share: a horizontal line drawn as whole rows of pixels.
+std::vector<RowCover> bandRows(double y, double thickness, int height);
 
 /// Walks the points of one series into `sink` for a plot `width` × `height`: points older than
 /// `leadIn` before the left edge are skipped; a value outside the range is drawn on its edge; a

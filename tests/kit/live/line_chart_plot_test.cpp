@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,36 @@ TEST(LineChartPlot, ZeroLineOnlyWhenTheRangeHoldsZero) {
     EXPECT_NEAR(*Plot::zeroLineY({-180, 180}, 140), 70, 1e-9);
     EXPECT_EQ(Plot::zeroLineY({0.75, 1.25}, 140), std::nullopt);
     EXPECT_EQ(Plot::zeroLineY({-2, -1}, 140), std::nullopt);
+}
+
+TEST(LineChartPlot, BandRowsShareTheBandBetweenTheRowsItCrosses) {
+    using Rows = std::vector<Plot::RowCover>;
+    struct Case {
+        const char* name;
+        double y;
+        double thickness;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"inside one row", 10.5, 0.5, {{10, 0.5}}},
+        {"on a row boundary", 10, 0.5, {{9, 0.25}, {10, 0.25}}},
+        {"off centre", 10.125, 0.5, {{9, 0.125}, {10, 0.375}}},
+        {"thicker than a row", 5, 3, {{3, 0.5}, {4, 1}, {5, 1}, {6, 0.5}}},
+        {"cut at the top", 0, 0.5, {{0, 0.25}}},
+        {"cut at the bottom", 140, 0.5, {{139, 0.25}}},
+        {"above the plot", -1, 0.5, {}},
+        {"below the plot", 141, 0.5, {}},
+        {"not a number", std::nan(""), 0.5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows rows = Plot::bandRows(c.y, c.thickness, 140);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].row, c.rows[i].row);
+            EXPECT_NEAR(rows[i].cover, c.rows[i].cover, 1e-12);
+        }
+    }
 }
 
 TEST(LineChartPlot, TraceBreaksAtGapsPausesAndMissingValues) {

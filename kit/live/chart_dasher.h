@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/live/line_chart_plot.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace veltoria {
+
+/// Cuts a traced path into the drawn pieces of a dash pattern, so that they can be stroked as
+/// solid lines: each segment starts the pattern afresh at its first entry, the pattern runs on
+/// along the segment's length across its points, and a piece that runs across a point keeps
+/// that point (where it bends). Each piece reaches `target` as a segment start followed by its
+/// lines. Not thread-safe; one path at a time.
+class ChartDasher final : public ChartPathSink {
+public:
+    /// Cuts by `pattern`, drawn and skipped lengths in plot units (an odd last entry is
+    /// ignored, negative ones count as 0); forwards to `target`, which must outlive this.
+    /// With no positive length the path is dropped.
+    ChartDasher(const std::vector<double>& pattern, ChartPathSink& target);
+
+    void startSegment(double x, double y) override;
+    void lineTo(double x, double y) override;
+
+private:
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+
+    void advance(Point to);
+
+    std::vector<double> pattern_;
+    bool drawable_ = false;
+    ChartPathSink& target_;
+    std::size_t entry_ = 0; // the pattern entry the walk stands in
+    double used_ = 0;       // how much of that entry earlier lines took
+    Point previous_;        // the last point of the segment
+    Point entryStart_;      // where the current entry began, or the line it began on ended
+    bool inSegment_ = false;
+    bool started_ = false; // whether a piece was handed on in this segment
+};
+
+} // namespace veltoria

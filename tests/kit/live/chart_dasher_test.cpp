@@ -1,0 +1,87 @@
+#include "kit/live/chart_dasher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace veltoria {
+namespace {
+
+/// Records a path as "M x,y" for piece starts and "L x,y" for lines, to two decimals.
+struct Recorder : ChartPathSink {
+    std::vector<std::string> steps;
+    void startSegment(double x, double y) override { steps.push_back(step('M', x, y)); }
+    void lineTo(double x, double y) override { steps.push_back(step('L', x, y)); }
+    static std::string step(char kind, double x, double y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%c %.2f,%.2f", kind, x, y);
+        return text;
+    }
+};
+
+struct Step {
+    char kind;
+    double x;
+    double y;
+};
+
+TEST(ChartDasher, CutsThePathIntoTheDrawnPiecesOfThePattern) {
+    struct Case {
+        const char* name;
+        std::vector<double> pattern;
+        std::vector<Step> path;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"a straight line",
+         {6, 3},
+         {{'M', 0, 0}, {'L', 20, 0}},
+         {"M 0.00,0.00", "L 6.00,0.00", "M 9.00,0.00", "L 15.00,0.00", "M 18.00,0.00",
+          "L 20.00,0.00"}},
+        {"the pattern runs on across points; a piece keeps the point it bends at",
+         {6, 3},
+         {{'M', 0, 0}, {'L', 4, 0}, {'L', 4, 4}, {'L', 4, 10}},
+         {"M 0.00,0.00", "L 4.00,0.00", "L 4.00,2.00", "M 4.00,5.00", "L 4.00,10.00"}},
+        {"a gap across a point",
+         {2, 3},
+         {{'M', 0, 0}, {'L', 3, 0}, {'L', 3, 5}},
+         {"M 0.00,0.00", "L 2.00,0.00", "M 3.00,2.00", "L 3.00,4.00"}},
+        {"every segment starts the pattern afresh",
+         {6, 3},
+         {{'M', 0, 0}, {'L', 8, 0}, {'M', 0, 5}, {'L', 8, 5}},
+         {"M 0.00,0.00", "L 6.00,0.00", "M 0.00,5.00", "L 6.00,5.00"}},
+        {"a four-entry pattern",
+         {8, 3, 2, 3},
+         {{'M', 0, 0}, {'L', 0, 20}},
+         {"M 0.00,0.00", "L 0.00,8.00", "M 0.00,11.00", "L 0.00,13.00", "M 0.00,16.00",
+          "L 0.00,20.00"}},
+        {"a slanted line is cut along its length",
+         {5, 5},
+         {{'M', 0, 0}, {'L', 6, 8}},
+         {"M 0.00,0.00", "L 3.00,4.00"}},
+        {"repeated points change nothing",
+         {6, 3},
+         {{'M', 0, 0}, {'L', 4, 0}, {'L', 4, 0}, {'L', 8, 0}},
+         {"M 0.00,0.00", "L 4.00,0.00", "L 6.00,0.00"}},
+        {"a lone point has no piece", {6, 3}, {{'M', 1, 1}}, {}},
+        {"an odd last entry is ignored",
+         {6, 3, 1},
+         {{'M', 0, 0}, {'L', 12, 0}},
+         {"M 0.00,0.00", "L 6.00,0.00", "M 9.00,0.00", "L 12.00,0.00"}},
+        {"a pattern without a drawn length draws nothing", {0, 0}, {{'M', 0, 0}, {'L', 9, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        ChartDasher dasher(c.pattern, recorder);
+        for (const Step& step : c.path) {
+            step.kind == 'M' ? dasher.startSegment(step.x, step.y) : dasher.lineTo(step.x, step.y);
+        }
+        EXPECT_EQ(recorder.steps, c.pieces);
+    }
+}
+
+} // namespace
+} // namespace veltoria
