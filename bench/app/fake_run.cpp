@@ -6,8 +6,8 @@
 //   veltoria_fake_run [--screen=sensors|overview|monitor|home] [--seconds=30] [--rate=100]
 //                     [--notes=0]
 //
-// "sensors" is the Sensors tab's Charts page; "overview" its Overview page with the board
-// moving, a tilt-plus-strike sound and a strike every second.
+// "sensors" is the Sensors tab's Charts page; "overview" its Overview page with a
+// tilt-plus-strike sound and a strike every second. On both the board moves as a player's.
 #include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/platform/qt_main_thread.h"
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         model.setTab(AppTab::sensors);
     }
 
-    // On the Overview page the board moves, at the rate the window draws it, and strikes on the
+    // On the Sensors tab the board moves, at the rate the window draws it, and strikes on the
     // sound's channel once a second.
     QTimer moves;
     double lastStrike = clock.now();
@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
             strikes.set(VeltoParam::strikeDirections, 6);
             model.sound().choose(strikes, SoundEditing::EditTarget::current());
         });
+    }
+    if (screen == "sensors" || screen == "overview") {
         moves.start(33);
     }
 

@@ -3,7 +3,8 @@
 // touch frames at 100 Hz and, in the loaded runs, 10,000 note events a second reach the MIDI
 // monitor. Reports the median and the 99th percentile of the turn per screen: each tab (the
 // Sensors tab on its Charts page), the MIDI monitor page, and the Sensors tab's Overview page
-// with the board moving, a tilt-plus-strike sound and a strike every second.
+// with a tilt-plus-strike sound and a strike every second. On both Sensors pages the board
+// moves: a steady signal would let the charts draw flat lines, far cheaper than a player's.
 #include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/shell/content_view.h"
@@ -46,10 +47,11 @@ struct Stage {
     test::FakeFileDialogs files;
 
     Stage(Screen screen, bool withNotes)
-        : notes(withNotes), moving(screen == Screen::sensorsOverview) {
-        rig.settings.setString(SensorsView::pageKey, moving ? "overview" : "charts");
+        : notes(withNotes), overview(screen == Screen::sensorsOverview),
+          moving(overview || screen == Screen::sensorsCharts) {
+        rig.settings.setString(SensorsView::pageKey, overview ? "overview" : "charts");
         rig.startConnected();
-        if (moving) {
+        if (overview) {
             DeviceConfig strikes;
             strikes.set(VeltoParam::mode, rawValue(SensorMode::tiltStrike));
             strikes.set(VeltoParam::strikeDirections, 6);
@@ -69,7 +71,7 @@ struct Stage {
         if (screen == Screen::monitor) {
             rig.model->setTab(AppTab::settings);
             rig.model->setSettingsPath({SettingsPage::monitor});
-        } else if (moving) {
+        } else if (overview) {
             rig.model->setTab(AppTab::sensors);
         } else {
             rig.model->setTab(static_cast<AppTab>(screen));
@@ -113,7 +115,8 @@ struct Stage {
     test::AppModelRig rig{multiTouchInstrument()};
     std::unique_ptr<ContentView> window;
     bool notes;
-    bool moving; // the board moves and strikes, for the Overview page
+    bool overview; // the Sensors tab's Overview page, with a tilt-plus-strike sound
+    bool moving;   // the board moves and strikes, on both Sensors pages
     double owed = 0;
     std::uint64_t sent = 0;
     long announcements = 0; // of the model, while measuring
