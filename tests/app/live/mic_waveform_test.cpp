@@ -6,6 +6,8 @@
 
 #include <vector>
 
+Q_DECLARE_METATYPE(std::vector<float>)
+
 namespace veltoria {
 
 class MicWaveformTest : public QObject {
@@ -66,8 +68,6 @@ private slots:
 };
 
 } // namespace veltoria
-
-Q_DECLARE_METATYPE(std::vector<float>)
 
 QTEST_MAIN(veltoria::MicWaveformTest)
 #include "mic_waveform_test.moc"

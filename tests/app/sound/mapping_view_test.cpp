@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
+Q_DECLARE_METATYPE(veltoria::DeviceConfig)
+
 namespace veltoria {
 
 using test::controlLabelled;
@@ -565,6 +567,5 @@ private slots:
 
 } // namespace veltoria
 
-Q_DECLARE_METATYPE(veltoria::DeviceConfig)
 QTEST_MAIN(veltoria::MappingViewTest)
 #include "mapping_view_test.moc"

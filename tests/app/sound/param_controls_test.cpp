@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+Q_DECLARE_METATYPE(veltoria::VeltoParam)
+
 namespace veltoria {
 
 using test::SoundRig;
@@ -190,6 +192,5 @@ private slots:
 
 } // namespace veltoria
 
-Q_DECLARE_METATYPE(veltoria::VeltoParam)
 QTEST_MAIN(veltoria::ParamControlsTest)
 #include "param_controls_test.moc"
