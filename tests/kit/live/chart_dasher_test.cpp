@@ -1,37 +1,22 @@
 #include "kit/live/chart_dasher.h"
+#include "tests/kit/live/path_recorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace veltoria {
 namespace {
 
-/// Records a path as "M x,y" for piece starts and "L x,y" for lines, to two decimals.
-struct Recorder : ChartPathSink {
-    std::vector<std::string> steps;
-    void startSegment(double x, double y) override { steps.push_back(step('M', x, y)); }
-    void lineTo(double x, double y) override { steps.push_back(step('L', x, y)); }
-    static std::string step(char kind, double x, double y) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%c %.2f,%.2f", kind, x, y);
-        return text;
-    }
-};
-
-struct Step {
-    char kind;
-    double x;
-    double y;
-};
+using test::PathRecorder;
+using test::PathStep;
 
 TEST(ChartDasher, CutsThePathIntoTheDrawnPiecesOfThePattern) {
     struct Case {
         const char* name;
         std::vector<double> pattern;
-        std::vector<Step> path;
+        std::vector<PathStep> path;
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
@@ -74,11 +59,9 @@ TEST(ChartDasher, CutsThePathIntoTheDrawnPiecesOfThePattern) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder recorder;
+        PathRecorder recorder;
         ChartDasher dasher(c.pattern, recorder);
-        for (const Step& step : c.path) {
-            step.kind == 'M' ? dasher.startSegment(step.x, step.y) : dasher.lineTo(step.x, step.y);
-        }
+        test::play(c.path, dasher);
         EXPECT_EQ(recorder.steps, c.pieces);
     }
 }

@@ -1,5 +1,6 @@
 #include "kit/live/line_chart_plot.h"
 #include "tests/kit/live/live_frames.h"
+#include "tests/kit/live/path_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,9 @@ ChartSeries xSeries() {
     return SensorCharts::acceleration().series[0];
 }
 
-/// Records a traced path as "M x,y" for segment starts and "L x,y" for lines.
-struct Recorder : ChartPathSink {
-    std::vector<std::string> steps;
-    void startSegment(double x, double y) override { steps.push_back(step('M', x, y)); }
-    void lineTo(double x, double y) override { steps.push_back(step('L', x, y)); }
-    static std::string step(char kind, double x, double y) {
-        return std::string(1, kind) + " " + Plot::number(x) + "," + Plot::number(y);
-    }
+/// Records a traced path with its numbers written as the chart writes them.
+struct Recorder : test::PathRecorder {
+    Recorder() : PathRecorder(Plot::number) {}
 };
 
 TEST(LineChartPlot, RangeFollowsTheDataWithHeadroomAndMinimumSpan) {

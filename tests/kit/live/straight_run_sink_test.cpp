@@ -1,4 +1,5 @@
 #include "kit/live/straight_run_sink.h"
+#include "tests/kit/live/path_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,35 +10,25 @@
 namespace veltoria {
 namespace {
 
-/// Records a path as "M x,y" for segment starts and "L x,y" for lines.
-struct Recorder : ChartPathSink {
-    std::vector<std::string> steps;
-    void startSegment(double x, double y) override { steps.push_back(step('M', x, y)); }
-    void lineTo(double x, double y) override { steps.push_back(step('L', x, y)); }
-    static std::string step(char kind, double x, double y) {
-        return std::string(1, kind) + " " + std::to_string(x) + "," + std::to_string(y);
-    }
-};
+using test::PathRecorder;
+using test::PathStep;
 
-struct Step {
-    char kind;
-    double x;
-    double y;
-};
+// The points are passed on as they are, so they are written in full.
+std::string exactly(double value) {
+    return std::to_string(value);
+}
 
-std::vector<std::string> record(const std::vector<Step>& steps) {
-    Recorder recorder;
-    for (const Step& step : steps) {
-        step.kind == 'M' ? recorder.startSegment(step.x, step.y) : recorder.lineTo(step.x, step.y);
-    }
+std::vector<std::string> record(const std::vector<PathStep>& path) {
+    PathRecorder recorder(exactly);
+    test::play(path, recorder);
     return recorder.steps;
 }
 
 TEST(StraightRunSink, GivesEachStraightRunAsOneLine) {
     struct Case {
         const char* name;
-        std::vector<Step> in;
-        std::vector<Step> out;
+        std::vector<PathStep> in;
+        std::vector<PathStep> out;
     };
     const Case cases[] = {
         {"a flat run",
@@ -68,18 +59,16 @@ TEST(StraightRunSink, GivesEachStraightRunAsOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder recorder;
+        PathRecorder recorder(exactly);
         StraightRunSink runs(recorder);
-        for (const Step& step : c.in) {
-            step.kind == 'M' ? runs.startSegment(step.x, step.y) : runs.lineTo(step.x, step.y);
-        }
+        test::play(c.in, runs);
         runs.finish();
         EXPECT_EQ(recorder.steps, record(c.out));
     }
 }
 
 TEST(StraightRunSink, HoldsTheLastLineUntilFinished) {
-    Recorder recorder;
+    PathRecorder recorder(exactly);
     StraightRunSink runs(recorder);
     runs.startSegment(0, 0);
     runs.lineTo(1, 0);
