@@ -78,7 +78,7 @@ void ConnectionView::buildPorts() {
     emptyPorts_ = new IconLabel({}, {});
     emptyPorts_->setObjectName(QStringLiteral("emptyPorts"));
     emptyPorts_->hide();
-    port1->addWidget(emptyPorts_, Qt::Alignment()); // the full width, to wrap in
+    port1->addWidget(emptyPorts_);
     monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
     connect(monitorPicker_, &EndpointPicker::chosen, this,
             [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
@@ -107,7 +107,7 @@ void ConnectionView::buildPorts() {
     port2->addWidget(destinationPicker_);
     alignRowLabel(sourcePicker_->titleLabel());
     alignRowLabel(destinationPicker_->titleLabel());
-    port2->addWidget(warning_, Qt::Alignment()); // the full width, to wrap in
+    port2->addWidget(warning_);
     addFooter(QStringLiteral("Settings and the sensor stream use Veltoria's second MIDI port, so "
                              "they never reach the port your music app records. Nothing is sent "
                              "until you connect."));

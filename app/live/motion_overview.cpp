@@ -156,8 +156,7 @@ QWidget* MotionOverview::buildStrikesCard() {
     compass_ = new StrikeCompass;
     strikeSentence_ = note("");
     strikeSentence_->setObjectName(QStringLiteral("strikeSentence"));
-    // In a stack the sentence takes the card's width, which it wraps to, from the first frame on.
-    return card(QStringLiteral("Taps and strikes"), {stack({compass_, strikeSentence_})});
+    return card(QStringLiteral("Taps and strikes"), {compass_, strikeSentence_});
 }
 
 void MotionOverview::refresh() {

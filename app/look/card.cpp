@@ -1,12 +1,28 @@
 #include "app/look/card.h"
 
 #include "app/look/color.h"
+#include "app/look/icon_label.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace veltoria {
+
+namespace {
+
+// Whether `widget` wraps its text. Asked directly, as a label reports a height for its width
+// only while it has text and is shown, and many are added empty or hidden.
+bool wrapsText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->wordWrap();
+    }
+    const auto* iconLabel = qobject_cast<const IconLabel*>(widget);
+    return iconLabel != nullptr && iconLabel->textLabel()->wordWrap();
+}
+
+} // namespace
 
 Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
     layout_->setSpacing(spacing);
@@ -18,7 +34,7 @@ Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
 
 void Card::addWidget(QWidget* widget) {
     const bool fillsWidth = (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) ||
-                            widget->hasHeightForWidth();
+                            widget->hasHeightForWidth() || wrapsText(widget);
     addWidget(widget, fillsWidth ? Qt::Alignment() : Qt::AlignLeft);
 }
 

@@ -89,7 +89,7 @@ void MappingView::buildHeader() {
     buildTitleRows(card);
     buildConnectionRows(card);
     note_ = Typography::label(QString(), TextStyle::caption);
-    card->addWidget(note_, Qt::Alignment()); // full width: its text comes later
+    card->addWidget(note_);
     addFooter(QStringLiteral(
         "Built-in presets can be refined and saved in place (Restore brings back the original). "
         "Veltoria keeps settings until it is unplugged; presets keep them on this computer."));

@@ -47,7 +47,7 @@ NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
     addLayout(header);
     mode_->setTextStyle(TextStyle::title3, {.weight = QFont::Medium});
     addWidget(mode_);
-    addWidget(howItPlays_, Qt::Alignment()); // full width: its text comes later
+    addWidget(howItPlays_);
     auto* divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
