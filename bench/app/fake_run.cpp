@@ -23,6 +23,7 @@
 #include "tests/support/memory_settings_store.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -104,15 +105,20 @@ int main(int argc, char** argv) {
     device.setSensors(sensors);
     loopback.setResponder(port2Destination,
                           [&](std::span<const std::uint8_t> bytes) { device.receive(bytes); });
-    loopback.addDevice(test::LoopbackDevice::twoPort("Veltoria", port1Source));
 
+    // The user's files go to a folder of this run's own.
+    const QTemporaryDir baseFolder;
+    if (!baseFolder.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
     AppModel model({
         .midiBackend = std::move(backend),
         .clock = clock,
         .mainThread = mainThread,
         .settings = settings,
         .usbRegistry = usb,
-        .baseFolder = "/nonexistent/base",
+        .baseFolder = baseFolder.path().toStdString(),
         .runTimer = true,
     });
     model.setTelemetryRateHz(rate);
@@ -154,6 +160,13 @@ int main(int argc, char** argv) {
     if (screen == "sensors" || screen == "overview") {
         moves.start(33);
     }
+
+    // The instrument is plugged in once the window is up, as a user would: plugged in before,
+    // its handshake would run while the window is built and, in a slow (sanitized) build, time
+    // out before the first tick.
+    QTimer::singleShot(0, &app, [&] {
+        loopback.addDevice(test::LoopbackDevice::twoPort("Veltoria", port1Source));
+    });
 
     // The notes arrive in bursts every 10 ms, as a busy player's would.
     QTimer notes;
