@@ -2,10 +2,10 @@
 // written from the input's choices.
 //
 // Fields written with the kernel's octal escapes (a space, tab, newline and backslash always,
-// any other byte when the input says so) decode to exactly what was written, among optional
-// fields and lines of other forms, which are skipped. Whatever any text decodes to, written back
-// escaped, decodes to itself. The volumes listed are entries mounted from a device node at a path
-// without hidden folders, named by a non-empty name.
+// any other byte when the input says so) decode to exactly what was written, empty fields
+// included, among optional fields and lines of other forms, which are skipped. Whatever any text
+// decodes to, written back escaped, decodes to itself. The volumes listed are entries mounted
+// from a device node at an absolute path without hidden folders, named by a non-empty name.
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
@@ -50,6 +50,7 @@ void checkVolumes(const std::vector<MountinfoEntry>& entries, std::string_view t
     FUZZ_CHECK(volumes.size() <= entries.size());
     for (const MountedVolume& volume : volumes) {
         FUZZ_CHECK(!volume.name.empty());
+        FUZZ_CHECK(volume.path.string().starts_with('/'));
         FUZZ_CHECK(std::any_of(entries.begin(), entries.end(), [&](const MountinfoEntry& e) {
             return e.mountPoint == volume.path.string() && e.source.starts_with("/dev/");
         }));
@@ -66,23 +67,21 @@ void checkText(std::string_view text) {
                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::string again;
     for (const MountinfoEntry& e : entries) {
-        FUZZ_CHECK(!e.root.empty() && !e.mountPoint.empty() && !e.fsType.empty() &&
-                   !e.source.empty());
         again += line(e);
     }
     FUZZ_CHECK(parseMountinfo(again) == entries);
     checkVolumes(entries, text);
 }
 
-/// A field of one to twelve bytes: a path, or any bytes the input gives.
+/// A field of up to twelve bytes: a path, or any bytes the input gives, the empty field (a mount
+/// without a source, written as two spaces) among them.
 std::string field(FuzzInput& in) {
     static constexpr std::string_view paths[] = {
         "/", "/media/user/VELTO BOOT", "/dev/sdb1", "/home/.hidden/x", "vfat", "none", "\\040"};
     if (in.flag()) {
         return std::string(paths[in.range(0, 6)]);
     }
-    std::string text = in.text(12);
-    return text.empty() ? std::string("x") : text;
+    return in.text(12);
 }
 
 void checkWritten(FuzzInput& in) {

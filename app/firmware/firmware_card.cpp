@@ -65,6 +65,18 @@ Content single(Block block, const QString& image, const QString& title, TextStyl
     return c;
 }
 
+/// What a finished install says about the backup it made.
+QString backupNote(const std::optional<FirmwareInstallState::Backup>& backup) {
+    if (!backup) {
+        return QString::fromUtf8(FirmwareUpdate::noBackupText);
+    }
+    if (!backup->restorable) {
+        return QStringLiteral("The board's firmware was saved, but the backup holds no "
+                              "application that can be restored.");
+    }
+    return QStringLiteral("The previous firmware was backed up.");
+}
+
 /// What an install under way (or finished) shows; nothing for idle.
 std::optional<Content> installContent(const FirmwareUpdate& firmware) {
     const FirmwareInstallState& install = firmware.install();
@@ -113,8 +125,8 @@ std::optional<Content> installContent(const FirmwareUpdate& firmware) {
                            QStringLiteral("Veltoria is connected and reports the new version."));
         c.color = Color::Veltoria::connected();
         c.buttons = {{QStringLiteral("OK"), Action::dismiss, Style::plain}};
+        c.text += QStringLiteral(" ") + backupNote(install.backup());
         if (install.backup()) {
-            c.text += QStringLiteral(" The previous firmware was backed up.");
             c.buttons.push_back({QStringLiteral("Show backup"), Action::showBackup, Style::plain});
         }
         return c;

@@ -17,8 +17,8 @@ public:
     /// Sends one message when the source exists. Any thread.
     void send(std::span<const std::uint8_t> message) {
         const std::lock_guard guard(lock_);
-        if (source_) {
-            source_->send(message);
+        if (source_ && source_->send(message)) {
+            usedChannels_ |= 1u << (message[0] & 0x0F);
         }
     }
 
@@ -26,11 +26,24 @@ public:
     void put(std::unique_ptr<AppMIDISource> source) {
         const std::lock_guard guard(lock_);
         source_ = std::move(source);
+        usedChannels_ = 0;
     }
-    /// Takes the source out, once no send uses it any more. Main thread.
-    std::unique_ptr<AppMIDISource> take() {
+    /// Sends All Notes Off on every channel the source played on, then releases it. A Note On
+    /// that slipped out while the runner's send was being cleared may have lost its Note Off to
+    /// the release; this ends it too. Main thread.
+    void release() {
         const std::lock_guard guard(lock_);
-        return std::move(source_);
+        if (!source_) {
+            return;
+        }
+        for (std::uint8_t channel = 0; channel < 16; ++channel) {
+            if ((usedChannels_ & 1u << channel) != 0) {
+                const std::uint8_t allNotesOff[] = {static_cast<std::uint8_t>(0xB0 | channel), 123,
+                                                    0};
+                source_->send(allNotesOff);
+            }
+        }
+        source_.reset();
     }
     /// The source's endpoint id while it exists. Main thread.
     std::optional<std::int32_t> uniqueID() const {
@@ -41,6 +54,8 @@ public:
 private:
     mutable std::mutex lock_;
     std::unique_ptr<AppMIDISource> source_;
+    /// One bit per MIDI channel a message went out on since the source was put here.
+    std::uint16_t usedChannels_ = 0;
 };
 
 AppInstrument::AppInstrument(FeatureLink link, Neighbours neighbours, QObject* parent)
@@ -59,7 +74,7 @@ AppInstrument::~AppInstrument() {
     // Notes still sounding when the application ends are switched off before the source goes.
     if (appMIDIOn()) {
         runner_->setSend({});
-        source_->take();
+        source_->release();
     }
 }
 
@@ -137,7 +152,7 @@ void AppInstrument::switchOn() {
 void AppInstrument::switchOff() {
     // First, so that the runner switches off what still sounds while the source is there.
     runner_->setSend({});
-    source_->take();
+    source_->release();
 }
 
 // ---- Orientation -------------------------------------------------------------------------

@@ -13,6 +13,16 @@ namespace veltoria {
 /// are equal when their case and every payload are.
 class FirmwareInstallState {
 public:
+    /// The backup an install made of the board's firmware before writing.
+    struct Backup {
+        std::filesystem::path folder; ///< the dated backup folder
+        /// Whether it holds an application-only image to restore from; a dump without an
+        /// application gives none.
+        bool restorable = false;
+
+        bool operator==(const Backup&) const = default;
+    };
+
     enum class Case {
         idle,             ///< nothing under way
         restarting,       ///< the connected board was asked to restart into its bootloader
@@ -47,18 +57,15 @@ public:
         s.text_ = std::move(text);
         return s;
     }
-    /// `since`: the uptime when the image was written; `backup`: the dated backup folder, none
-    /// when no backup was made.
-    static FirmwareInstallState waitingForBoard(double since,
-                                                std::optional<std::filesystem::path> backup) {
+    /// `since`: the uptime when the image was written; `backup`: none when no backup was made.
+    static FirmwareInstallState waitingForBoard(double since, std::optional<Backup> backup) {
         FirmwareInstallState s(Case::waitingForBoard);
         s.since_ = since;
         s.backup_ = std::move(backup);
         return s;
     }
     /// `version`: what the board reports.
-    static FirmwareInstallState done(FirmwareVersion version,
-                                     std::optional<std::filesystem::path> backup) {
+    static FirmwareInstallState done(FirmwareVersion version, std::optional<Backup> backup) {
         FirmwareInstallState s(Case::done);
         s.version_ = version;
         s.backup_ = std::move(backup);
@@ -79,7 +86,7 @@ public:
     /// Of `working` and `failed`.
     const std::string& text() const { return text_; }
     /// Of `waitingForBoard` and `done`.
-    const std::optional<std::filesystem::path>& backup() const { return backup_; }
+    const std::optional<Backup>& backup() const { return backup_; }
     /// Of `done`.
     const FirmwareVersion& version() const { return version_; }
 
@@ -92,7 +99,7 @@ private:
     double since_ = 0;
     std::filesystem::path drive_;
     std::string text_;
-    std::optional<std::filesystem::path> backup_;
+    std::optional<Backup> backup_;
     FirmwareVersion version_;
 };
 

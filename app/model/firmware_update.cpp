@@ -43,19 +43,22 @@ bool startsWithXIAO(const std::string& name) {
     return true;
 }
 
-/// What a backup left: its folder, none when the drive offered no dump; or the failure's text.
+/// What a backup left: the backup, none when the drive has no dump; or the failure's text.
 struct BackupResult {
-    std::optional<fs::path> folder;
+    std::optional<FirmwareInstallState::Backup> backup;
     std::optional<std::string> failure;
 };
 
 /// Checks the drive and backs up the board's firmware into a new folder inside `into`. A drive
-/// without a readable "CURRENT.UF2" is no failure: the install goes on without a backup.
+/// without "CURRENT.UF2" is no failure: the install goes on without a backup. One whose dump
+/// can't be read stops the install.
 BackupResult backUp(const fs::path& drive, const fs::path& into) {
     // The backup checks the drive before it reads anything from it.
     auto backup = UF2Installer::backup(drive, into, std::chrono::system_clock::now());
     if (backup) {
-        return {backup->directory, std::nullopt};
+        return {
+            FirmwareInstallState::Backup{backup->directory, backup->applicationOnly.has_value()},
+            std::nullopt};
     }
     if (backup.failure().kind() == UF2Installer::Failure::Case::noCurrent) {
         return {};
@@ -236,31 +239,46 @@ void FirmwareUpdate::installFirmware(const fs::path& drive) {
             if (result.failure) {
                 self.taskFailed(*result.failure);
             } else {
-                self.backedUp(drive, result.folder);
+                self.backedUp(drive, result.backup);
             }
         });
     });
 }
 
-void FirmwareUpdate::backedUp(const fs::path& drive, const std::optional<fs::path>& backup) {
+void FirmwareUpdate::backedUp(const fs::path& drive, const std::optional<Backup>& backup) {
     taskText_ = "Installing firmware " + bundledVersionText() + "…";
     setInstall(FirmwareInstallState::working(taskText_));
-    runOnWorker([drive, backup, firmware = bundled_, report = reporter()] {
-        // Losing the drive while writing is the board restarting with the new image: the
-        // board's return decides whether it worked.
+    runOnWorker([drive, backup, firmware = bundled_, worker = neighbours_.worker,
+                 report = reporter()] {
         const auto written = UF2Installer::write(firmware->image(), drive);
-        std::optional<std::string> failure;
         if (!written) {
-            failure = written.error();
+            report([failure = written.error()](FirmwareUpdate& self) { self.taskFailed(failure); });
+            return;
         }
-        report([backup, failure](FirmwareUpdate& self) {
-            if (failure) {
-                self.taskFailed(*failure);
-            } else {
-                self.taskRunning_ = false;
-                self.firmwareWritten(backup);
-            }
-        });
+        if (written->kind() == UF2Installer::Outcome::Case::written) {
+            report([backup](FirmwareUpdate& self) { self.firmwareWritten(backup, std::nullopt); });
+            return;
+        }
+        // A board that restarts with the new image takes its drive away, and the board's return
+        // decides. A drive still there a moment later means the write itself failed.
+        auto settled = [drive, backup, outcome = *written, report] {
+            const bool stillThere = BootloaderVolume::inspect(drive).ok();
+            report([stillThere, backup, outcome](FirmwareUpdate& self) {
+                if (stillThere) {
+                    self.taskFailed(
+                        UF2Installer::Failure::write(outcome.text()).errorDescription());
+                } else {
+                    self.firmwareWritten(backup, outcome.wholeImageWritten()
+                                                     ? std::nullopt
+                                                     : std::optional(outcome.text()));
+                }
+            });
+        };
+        if (worker != nullptr) {
+            worker->post(driveSettleDelay, std::move(settled));
+        } else {
+            settled();
+        }
     });
 }
 
@@ -269,7 +287,10 @@ void FirmwareUpdate::taskFailed(const std::string& text) {
     setInstall(FirmwareInstallState::failed(text));
 }
 
-void FirmwareUpdate::firmwareWritten(const std::optional<fs::path>& backup) {
+void FirmwareUpdate::firmwareWritten(const std::optional<Backup>& backup,
+                                     const std::optional<std::string>& cutShort) {
+    taskRunning_ = false;
+    cutShort_ = cutShort;
     const Announcements::Batch held(link().announcements);
     link().session.disconnect(uptime());
     link().raiseSessionRevision();
@@ -323,18 +344,29 @@ void FirmwareUpdate::watchBoardReturn(double now) {
     const ConfigSession& session = link().session;
     if (session.isReady() && session.hello()) {
         const FirmwareVersion reported = session.hello()->firmware;
-        if (bundled_ && reported == bundled_->version()) {
+        const std::string returned = session.hello()->firmwareString();
+        if (bundled_ && reported == bundled_->version() && !cutShort_) {
             setInstall(FirmwareInstallState::done(reported, install_.backup()));
+        } else if (bundled_ && reported == bundled_->version()) {
+            // The board never had the whole image, so what it runs is what it ran before.
+            finishFailed("Veltoria came back with firmware " + returned +
+                         ", but the board's drive went away before the whole image was written (" +
+                         *cutShort_ + "), so the firmware was not installed.");
         } else {
-            setInstall(FirmwareInstallState::failed("Veltoria restarted with firmware " +
-                                                    session.hello()->firmwareString() + ", not " +
-                                                    bundledVersionText() + "."));
+            finishFailed("Veltoria restarted with firmware " + returned + ", not " +
+                         bundledVersionText() + ".");
         }
         return;
     }
     if (now - install_.since() > boardTimeout) {
-        setInstall(FirmwareInstallState::failed(noReturnText));
+        finishFailed(noReturnText);
     }
+}
+
+void FirmwareUpdate::finishFailed(const std::string& text) {
+    // Whoever looks for a backup to restore from learns here that there is none.
+    const bool withoutBackup = !install_.backup();
+    setInstall(FirmwareInstallState::failed(withoutBackup ? text + " " + noBackupText : text));
 }
 
 void FirmwareUpdate::scanOtherBoards(double now) {

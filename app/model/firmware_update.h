@@ -70,6 +70,9 @@ public:
     static constexpr double restartTimeout = 15;
     /// Seconds the board may take to come back after the write.
     static constexpr double boardTimeout = 45;
+    /// Seconds after a write that failed part-way at which a drive still there is taken for a
+    /// write error rather than a board that restarted.
+    static constexpr double driveSettleDelay = 2;
     /// Least seconds between two scans for other boards.
     static constexpr double boardScanInterval = 2;
     /// The progress text while the board's firmware is backed up.
@@ -78,6 +81,9 @@ public:
     static constexpr const char* noReturnText =
         "Veltoria hasn't come back after the update. Unplug it and plug it in again. If it still "
         "isn't found, double-press RESET and install again.";
+    /// Added to what an install that went on without a backup ends with.
+    static constexpr const char* noBackupText =
+        "The drive had no CURRENT.UF2, so no backup was taken.";
 
     /// Loads the carried firmware; a failure becomes its error text, never a stop.
     FirmwareUpdate(FeatureLink link, Neighbours neighbours, QObject* parent = nullptr);
@@ -151,15 +157,19 @@ signals:
 private:
     /// Hands work done on the worker back to the main thread, while this object exists.
     using Report = std::function<void(std::function<void(FirmwareUpdate&)>)>;
+    using Backup = FirmwareInstallState::Backup;
 
     void setInstall(FirmwareInstallState state);
     void offerDriveIfWaiting();
     void drivesFound(std::vector<BootloaderDrive> drives);
-    void backedUp(const std::filesystem::path& drive,
-                  const std::optional<std::filesystem::path>& backup);
-    void firmwareWritten(const std::optional<std::filesystem::path>& backup);
+    void backedUp(const std::filesystem::path& drive, const std::optional<Backup>& backup);
+    /// `cutShort`: the error that stopped the write before the whole image reached the drive.
+    void firmwareWritten(const std::optional<Backup>& backup,
+                         const std::optional<std::string>& cutShort);
     void taskFailed(const std::string& text);
     void watchBoardReturn(double now);
+    /// Ends an install after the write with `text`, saying so when no backup was taken.
+    void finishFailed(const std::string& text);
     void scanOtherBoards(double now);
     void runOnWorker(std::function<void()> job);
     Report reporter();
@@ -177,6 +187,8 @@ private:
     /// Whether an install's file work runs on the worker, and the progress it last reported.
     bool taskRunning_ = false;
     std::string taskText_;
+    /// Why the last write stopped before the whole image reached the drive; none when it did.
+    std::optional<std::string> cutShort_;
     /// Expires with this object, so that late results of the worker are dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -14,6 +14,8 @@ std::string Failure::errorDescription() const {
     case Case::noInfo:
         return "No INFO_UF2.TXT: this is not a UF2 bootloader drive. Double-press RESET on the "
                "board and select the drive that appears.";
+    case Case::unreadableInfo:
+        return std::string(infoName) + " can't be read (" + reason_ + ").";
     }
     return {};
 }
@@ -25,7 +27,9 @@ Expected<BootloaderInfo, Failure> inspect(const std::filesystem::path& drive) {
     }
     const auto bytes = readRegularFile(drive / infoName, maxInfoSize);
     if (!bytes) {
-        return Failure::noInfo();
+        return bytes.failure().kind() == ReadFailure::Case::missing
+                   ? Failure::noInfo()
+                   : Failure::unreadableInfo(bytes.error());
     }
     return BootloaderInfo(repairedUtf8(*bytes));
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace veltoria {
 
@@ -21,10 +22,14 @@ inline constexpr std::size_t maxInfoSize = 65535;
 /// Why a folder could not be inspected, with the text the user sees.
 class Failure {
 public:
-    enum class Case { notDirectory, noInfo };
+    enum class Case { notDirectory, noInfo, unreadableInfo };
 
     static Failure notDirectory() { return Failure(Case::notDirectory); }
     static Failure noInfo() { return Failure(Case::noInfo); }
+    /// The information file is there but is no file that can be read; `reason` says why.
+    static Failure unreadableInfo(std::string reason) {
+        return Failure(Case::unreadableInfo, std::move(reason));
+    }
 
     Case kind() const { return case_; }
     std::string errorDescription() const;
@@ -32,13 +37,16 @@ public:
     bool operator==(const Failure&) const = default;
 
 private:
-    explicit Failure(Case kind) : case_(kind) {}
+    explicit Failure(Case kind, std::string reason = {})
+        : case_(kind), reason_(std::move(reason)) {}
     Case case_;
+    std::string reason_;
 };
 
 /// The parsed information file of `drive`. Fails with `notDirectory` when `drive` is not a
-/// folder, and with `noInfo` when its "INFO_UF2.TXT" is missing, not a regular file, unreadable
-/// or longer than `maxInfoSize`. Blocks on file reads; any thread.
+/// folder, with `noInfo` when it has no "INFO_UF2.TXT", and with `unreadableInfo` when that is
+/// not a regular file, can't be read or is longer than `maxInfoSize`. Never waits on a FIFO.
+/// Blocks on file reads; any thread.
 Expected<BootloaderInfo, Failure> inspect(const std::filesystem::path& drive);
 
 /// Whether something named "CURRENT.UF2" exists directly inside `drive`; its content is not

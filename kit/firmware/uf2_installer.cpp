@@ -6,6 +6,7 @@
 #include "kit/base/unique_fd.h"
 #include "kit/firmware/bootloader_volume.h"
 #include "kit/firmware/drive_files.h"
+#include "kit/firmware/sha256.h"
 #include "kit/firmware/uf2.h"
 
 #include <cerrno>
@@ -49,14 +50,67 @@ Expected<fs::path, Failure> makeBackupFolder(const fs::path& into, const std::st
     }
 }
 
-/// Writes one backup file; its failure is the file system's.
+/// Writes one backup file and reads it back: what the folder holds must hash like `bytes`.
 Expected<fs::path, Failure> save(const fs::path& folder, const std::string& name,
-                                 std::span<const std::uint8_t> bytes) {
-    auto saved = writeNewFile(folder, name, bytes);
+                                 std::span<const std::uint8_t> bytes, const FileWriter& writer) {
+    auto saved = writeNewFile(folder, name, bytes, writer);
     if (!saved) {
         return Failure::fileSystem(saved.error());
     }
+    const auto stored = readRegularFile(*saved, bytes.size());
+    const std::string where = "The " + name + " saved in " + folder.string();
+    if (!stored) {
+        return Failure::fileSystem(where + " can't be read back (" + stored.error() + ").");
+    }
+    if (SHA256::digest(*stored) != SHA256::digest(bytes)) {
+        return Failure::fileSystem(where + " differs from what was meant to be stored.");
+    }
     return *saved;
+}
+
+/// Fills a new backup folder with the dump, the information file when the drive's can be read
+/// and the application rebuilt from the dump when there is one, then synchronises the folder and
+/// its parent so that the backup survives a crash.
+Expected<Backup, Failure> fill(const fs::path& folder, const fs::path& drive,
+                               std::span<const std::uint8_t> current, const FileWriter& writer) {
+    Backup result{folder, {}, std::nullopt};
+    auto saved = save(folder, BootloaderVolume::currentName, current, writer);
+    if (!saved) {
+        return saved.failure();
+    }
+    result.current = *saved;
+    const auto infoFile =
+        readRegularFile(drive / BootloaderVolume::infoName, BootloaderVolume::maxInfoSize);
+    if (infoFile) {
+        if (auto savedInfo = save(folder, BootloaderVolume::infoName, *infoFile, writer);
+            !savedInfo) {
+            return savedInfo.failure();
+        }
+    }
+    if (const auto rebuilt = UF2::applicationOnly(current)) {
+        auto savedApp = save(folder, applicationOnlyName, *rebuilt, writer);
+        if (!savedApp) {
+            return savedApp.failure();
+        }
+        result.applicationOnly = *savedApp;
+    }
+    for (const fs::path& synced : {folder, folder.parent_path()}) {
+        if (const int error = syncFolder(synced); error != 0) {
+            return Failure::fileSystem("Could not save the backup in " + folder.string() + ": " +
+                                       systemErrorText(error) + ".");
+        }
+    }
+    return result;
+}
+
+/// Takes away a backup folder that failed, so that it never passes for a backup; one that can't
+/// be removed is named as failed instead.
+void discard(const fs::path& folder) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (error && fs::exists(folder, error)) {
+        renameNoReplace(folder, folder.string() + "-failed");
+    }
 }
 
 } // namespace
@@ -71,6 +125,9 @@ std::string Failure::errorDescription() const {
         return "Writing the firmware failed: " + message_;
     case Case::noCurrent:
         return "The drive has no CURRENT.UF2, so the current firmware can't be backed up.";
+    case Case::unreadableCurrent:
+        return "CURRENT.UF2 on the drive can't be read (" + message_ +
+               "), so the current firmware can't be backed up. Nothing was written to the board.";
     case Case::fileSystem:
         return message_;
     }
@@ -108,43 +165,34 @@ std::string backupFolderName(std::chrono::system_clock::time_point date,
 }
 
 Expected<Backup, Failure> backup(const fs::path& drive, const fs::path& into,
-                                 std::chrono::system_clock::time_point date) {
+                                 std::chrono::system_clock::time_point date,
+                                 const FileWriter& writer) {
     auto info = check(drive);
     if (!info) {
         return info.failure();
     }
     const auto current = readRegularFile(drive / BootloaderVolume::currentName, UF2::maxFileSize);
     if (!current) {
-        return Failure::noCurrent();
+        // Only a drive without the file goes on without a backup; one that can't be read stops
+        // the install before anything is written.
+        if (current.failure().kind() == ReadFailure::Case::missing) {
+            return Failure::noCurrent();
+        }
+        return Failure::unreadableCurrent(current.error());
     }
     auto folder = makeBackupFolder(into, backupFolderName(date, info->boardID()));
     if (!folder) {
         return folder.failure();
     }
-    Backup result{*folder, {}, std::nullopt};
-    auto saved = save(*folder, BootloaderVolume::currentName, *current);
-    if (!saved) {
-        return saved.failure();
+    auto filled = fill(*folder, drive, *current, writer);
+    if (!filled) {
+        discard(*folder);
     }
-    result.current = *saved;
-    const auto infoFile =
-        readRegularFile(drive / BootloaderVolume::infoName, BootloaderVolume::maxInfoSize);
-    if (infoFile) {
-        if (auto savedInfo = save(*folder, BootloaderVolume::infoName, *infoFile); !savedInfo) {
-            return savedInfo.failure();
-        }
-    }
-    if (const auto rebuilt = UF2::applicationOnly(*current)) {
-        auto savedApp = save(*folder, applicationOnlyName, *rebuilt);
-        if (!savedApp) {
-            return savedApp.failure();
-        }
-        result.applicationOnly = *savedApp;
-    }
-    return result;
+    return filled;
 }
 
-Expected<Outcome, Failure> write(std::span<const std::uint8_t> image, const fs::path& to) {
+Expected<Outcome, Failure> write(std::span<const std::uint8_t> image, const fs::path& to,
+                                 const FileWriter& writer) {
     if (const auto summary = UF2::validate(image); !summary) {
         return Failure::image(summary.error());
     }
@@ -158,8 +206,8 @@ Expected<Outcome, Failure> write(std::span<const std::uint8_t> image, const fs::
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return Failure::write("could not create VELTORIA.UF2 on the drive");
     }
-    if (const int error = writeSyncAndClose(file.release(), image); error != 0) {
-        return Outcome::driveWentAway(systemErrorText(error));
+    if (const FileWriteResult written = writer(file.release(), image); written.error != 0) {
+        return Outcome::driveWentAway(systemErrorText(written.error), written.allWritten);
     }
     return Outcome::written();
 }

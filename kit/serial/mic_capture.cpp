@@ -16,6 +16,11 @@ std::string couldNotOpen(const std::string& reason) {
     return "Could not open the USB PCM port (" + reason + ").";
 }
 
+std::string stoppedText(const std::string& path) {
+    return "Stopped listening on " + path +
+           ": the port closed. Switch the capture off and on again to retry.";
+}
+
 } // namespace
 
 struct MicCapture::Anchor {
@@ -96,7 +101,7 @@ void MicCapture::beginReading() {
     }
     const std::uint64_t generation = ++openGeneration_;
     auto reader = SerialReader::start(std::move(port.value()), "veltoria.mic-pcm", readLimit,
-                                      readHandlers(generation));
+                                      readHandlers(generation, *path));
     if (!reader) {
         status_ = couldNotOpen(reader.error());
         return;
@@ -106,7 +111,7 @@ void MicCapture::beginReading() {
     scheduleNoDataCheck(generation, *path);
 }
 
-SerialReader::Handlers MicCapture::readHandlers(std::uint64_t generation) {
+SerialReader::Handlers MicCapture::readHandlers(std::uint64_t generation, const std::string& path) {
     // Each reading parses with its own parser on its own thread, and tags its batches so that
     // those arriving after it ended are dropped.
     SerialReader::Handlers handlers;
@@ -123,7 +128,27 @@ SerialReader::Handlers MicCapture::readHandlers(std::uint64_t generation) {
             }
         });
     };
+    // The board unplugged or reset: the port hung up and the reading stopped by itself.
+    handlers.ended = [main = &services_.mainThread, anchor = std::weak_ptr<Anchor>(anchor_),
+                      generation, path] {
+        main->post([anchor, generation, path] {
+            if (const auto alive = anchor.lock()) {
+                alive->capture->readingEnded(generation, path);
+            }
+        });
+    };
     return handlers;
+}
+
+void MicCapture::readingEnded(std::uint64_t generation, const std::string& path) {
+    if (generation != openGeneration_) {
+        return; // that reading was stopped or replaced before its end came through
+    }
+    // The switch stays on, as with a port that can't be opened: switching off and on retries.
+    endReading();
+    level_ = 0;
+    status_ = stoppedText(path);
+    announce();
 }
 
 void MicCapture::scheduleNoDataCheck(std::uint64_t generation, const std::string& path) {

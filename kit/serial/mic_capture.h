@@ -73,9 +73,9 @@ public:
 
     /// The capture switch. On: calls `start` (whether the board accepted the request); when it
     /// accepts, opens the PCM port and reads it, else switches back off with the text that the
-    /// firmware offers no capture. A missing or unopenable port leaves the switch on with a text
-    /// saying why. Off: calls `stop`, ends the reading and clears the status and level; the
-    /// counters and the history keep their values.
+    /// firmware offers no capture. A missing or unopenable port, or one that hangs up later,
+    /// leaves the switch on with a text saying why. Off: calls `stop`, ends the reading and clears
+    /// the status and level; the counters and the history keep their values.
     void setWanted(bool on, const std::function<bool()>& start, const std::function<void()>& stop);
 
     /// Ends a running capture after the device link went away, without asking the board: the
@@ -94,7 +94,8 @@ private:
     struct Anchor; // lets work posted to the main thread find the capture while it exists
 
     void beginReading();
-    SerialReader::Handlers readHandlers(std::uint64_t generation);
+    SerialReader::Handlers readHandlers(std::uint64_t generation, const std::string& path);
+    void readingEnded(std::uint64_t generation, const std::string& path);
     void scheduleNoDataCheck(std::uint64_t generation, const std::string& path);
     void checkForData(std::uint64_t generation, const std::string& path);
     void apply(std::uint64_t generation, const std::vector<PcmStream::Frame>& batch);

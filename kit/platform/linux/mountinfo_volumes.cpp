@@ -32,17 +32,19 @@ std::string unescaped(std::string_view field) {
     return out;
 }
 
+/// The fields of a line, split at every single space. The kernel escapes spaces inside a field,
+/// so two spaces in a row enclose an empty field (a mount without a source), which is kept.
 std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
-    while (start < line.size()) {
+    while (true) {
         const std::size_t stop = std::min(line.find(' ', start), line.size());
-        if (stop > start) {
-            fields.push_back(line.substr(start, stop - start));
+        fields.push_back(line.substr(start, stop - start));
+        if (stop == line.size()) {
+            return fields;
         }
         start = stop + 1;
     }
-    return fields;
 }
 
 /// One line: id, parent, major:minor, root, mount point, options, optional fields, "-",
@@ -93,7 +95,8 @@ std::vector<MountedVolume> mountedVolumes(std::string_view mountinfo) {
     std::vector<MountedVolume> volumes;
     for (const MountinfoEntry& entry : parseMountinfo(mountinfo)) {
         const std::filesystem::path path = entry.mountPoint;
-        if (!entry.source.starts_with("/dev/") || hasHiddenFolder(path)) {
+        if (!entry.source.starts_with("/dev/") || !entry.mountPoint.starts_with('/') ||
+            hasHiddenFolder(path)) {
             continue;
         }
         const std::string name = path.filename().string();

@@ -19,12 +19,13 @@ struct MountinfoEntry {
     bool operator==(const MountinfoEntry&) const = default;
 };
 
-/// The entries of a mountinfo table, in its order. Octal escapes ("\040" for a space) are
-/// decoded; a line without the separator "-" or with too few fields is skipped. Pure.
+/// The entries of a mountinfo table, in its order. Fields are split at single spaces, so an empty
+/// field stays empty; octal escapes ("\040" for a space) are decoded; a line without the
+/// separator "-" or with too few fields is skipped. Pure.
 std::vector<MountinfoEntry> parseMountinfo(std::string_view text);
 
 /// The volumes of a mountinfo table a user could browse to: those backed by a device node
-/// ("/dev/…"), mounted at a path with no hidden ("."-prefixed) folder. Pure.
+/// ("/dev/…"), mounted at an absolute path with no hidden ("."-prefixed) folder. Pure.
 std::vector<MountedVolume> mountedVolumes(std::string_view mountinfo);
 
 /// The mounted volumes read from the kernel's mountinfo table of this process.

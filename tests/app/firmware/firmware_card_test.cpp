@@ -257,9 +257,34 @@ private slots:
         QCOMPARE(page.card->shown().block, Block::driveWaiting);
     }
 
-    void aFinishedInstallWithoutBackupOffersOnlyOK() {
+    // Every finished install used to say "The previous firmware was backed up." when a folder
+    // was made, even for a dump that held no application to restore, and nothing when no backup
+    // was taken at all.
+    void aFinishedInstallSaysWhatTheBackupHolds_data() {
+        QTest::addColumn<QString>("dump"); // the drive's CURRENT.UF2
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList okAndShow{QStringLiteral("OK"), QStringLiteral("Show backup")};
+        QTest::newRow("with an application") << "application"
+                                             << "The previous firmware was backed up." << okAndShow;
+        QTest::newRow("without an application")
+            << "empty"
+            << "The board's firmware was saved, but the backup holds no application that can be "
+               "restored."
+            << okAndShow;
+        QTest::newRow("none") << "none" << QString::fromUtf8(FirmwareUpdate::noBackupText)
+                              << QStringList{QStringLiteral("OK")};
+    }
+    void aFinishedInstallSaysWhatTheBackupHolds() {
+        QFETCH(QString, dump);
+        QFETCH(QString, note);
+        QFETCH(QStringList, buttons);
         InstallRig t(test::boardSetup({0, 6, 2}));
-        t.rig.volumes.list = {{t.makeDrive("XIAO-SENSE", false), "XIAO-SENSE"}};
+        const fs::path drive = t.makeDrive("XIAO-SENSE", dump != QStringLiteral("none"));
+        if (dump == QStringLiteral("empty")) {
+            test::makeBootloaderDrive(drive, test::xiaoInfoText(), test::flashDump({}));
+        }
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
         t.rig.start();
         t.rig.step();
         ShownCard home(*t.rig.model, false);
@@ -269,8 +294,8 @@ private slots:
         t.rig.run(0.5);
         QCOMPARE(home.card->shown().block, Block::done);
         QCOMPARE(home.card->shown().text,
-                 QStringLiteral("Veltoria is connected and reports the new version."));
-        QCOMPARE(buttons(*home.card), QStringList{QStringLiteral("OK")});
+                 QStringLiteral("Veltoria is connected and reports the new version. ") + note);
+        QCOMPARE(veltoria::buttons(*home.card), buttons);
     }
 };
 

@@ -126,6 +126,16 @@ private slots:
             p.clickCapture();
         }) << offeredTexts({"Level 0%", "Listening on "})
                                    << true << "0 percent";
+        // It used to keep saying "Listening on" the port.
+        QTest::newRow("port hung up") << mic << Scene([](PanelRig& p) {
+            p.open(true);
+            p.clickCapture();
+            p.t.pty.unplug();
+            QVERIFY(
+                p.t.rig.main.runUntil([&] { return p.t.mic().status().starts_with("Stopped"); }));
+            test::settle();
+        }) << offeredTexts({"Level 0%", "Stopped listening on "})
+                                      << true << "0 percent";
         QTest::newRow("no data after two seconds") << mic << Scene([](PanelRig& p) {
             p.open(true);
             p.clickCapture();
@@ -164,6 +174,9 @@ private slots:
         for (QString& text : texts) {
             if (text == QStringLiteral("Listening on ")) {
                 text += p.port();
+            } else if (text == QStringLiteral("Stopped listening on ")) {
+                text += p.port() + QStringLiteral(": the port closed. Switch the capture off and "
+                                                  "on again to retry.");
             } else if (text == QStringLiteral("No microphone data on ")) {
                 text += p.port() +
                         QStringLiteral(" yet. Unplug and reconnect the board, then try again.");

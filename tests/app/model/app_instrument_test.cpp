@@ -20,6 +20,8 @@ namespace {
 // Kurd on D3, clockwise: north plays A3, north-east B♭3.
 constexpr std::uint8_t a3 = 57;
 constexpr std::uint8_t bFlat3 = 58;
+// The controller that ends every note of a channel.
+constexpr std::uint8_t allNotesOff = 123;
 
 constexpr std::uint32_t noteOffWord(std::uint8_t note) {
     return 0x20800000u | static_cast<std::uint32_t>(note) << 8;
@@ -367,11 +369,41 @@ private slots:
 
         // Ending the application used to leave it sounding in every program listening.
         instrument.reset();
-        QCOMPARE(notesPlayed(backend), (std::vector<std::pair<int, int>>{{0x90, a3}, {0x80, a3}}));
+        QCOMPARE(notesPlayed(backend),
+                 (std::vector<std::pair<int, int>>{{0x90, a3}, {0x80, a3}, {0xB0, allNotesOff}}));
         QVERIFY(backend.virtualSources().empty());
         // The Note Off that was due finds nothing left to do.
         noteOffs.advance(1);
-        QCOMPARE(notesPlayed(backend).size(), std::size_t(2));
+        QCOMPARE(notesPlayed(backend).size(), std::size_t(3));
+    }
+
+    // A Note On that slipped out while application MIDI was switched off could lose its Note Off
+    // to the release of the source and keep sounding in every program listening.
+    void switchingMIDIOffEndsWithAllNotesOffOnEveryChannelPlayed() {
+        AppModelRig rig;
+        rig.start();
+        AppInstrument& instrument = rig.model->appInstrument();
+        instrument.setInstrumentMIDI(true);
+        instrument.setInstrumentMIDI(false);
+        QVERIFY(rig.backend.played().empty()); // nothing played: nothing to end
+
+        instrument.startDemo();
+        instrument.setInstrumentMIDI(true);
+        rig.step(); // A3 on the first channel
+        instrument.modifyInstrumentPrefs([](InstrumentPrefs& prefs) { prefs.channel = 5; });
+        rig.run(0.7); // A3 ended, B♭3 struck on the sixth
+        instrument.setInstrumentMIDI(false);
+        std::vector<std::pair<int, int>> messages;
+        for (const auto& played : rig.backend.played()) {
+            messages.emplace_back(played.word >> 16 & 0xFF, played.word >> 8 & 0x7F);
+        }
+        QCOMPARE(messages, (std::vector<std::pair<int, int>>{{0x90, a3},
+                                                             {0x80, a3},
+                                                             {0x95, bFlat3},
+                                                             {0x85, bFlat3},
+                                                             {0xB0, allNotesOff},
+                                                             {0xB5, allNotesOff}}));
+        QVERIFY(rig.backend.virtualSources().empty());
     }
 };
 

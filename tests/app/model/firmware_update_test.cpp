@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(veltoria::FirmwareInstallState)
 Q_DECLARE_METATYPE(veltoria::FirmwareInstallState::Case)
@@ -27,6 +28,20 @@ std::vector<fs::path> foldersIn(const fs::path& folder) {
         found.push_back(entry.path());
     }
     return found;
+}
+
+/// Runs the step that writes the image with the process's file size limited to `bytes`, so that
+/// the write stops there as on a full or failing drive.
+void writeWithFileSizeLimit(InstallRig& t, rlim_t bytes) {
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = bytes;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.rig.step();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
 }
 
 /// Takes a connected board with the Board capability through restart, drive, check, backup and
@@ -81,7 +96,8 @@ private slots:
         QCOMPARE(test::readBytes(drive / "VELTORIA.UF2"), t.image);
         const std::vector<fs::path> backups = foldersIn(t.backups());
         QCOMPARE(backups.size(), std::size_t{1});
-        QCOMPARE(t.install().backup(), std::optional(backups.front()));
+        QCOMPARE(t.install().backup(),
+                 std::optional(FirmwareInstallState::Backup{backups.front(), true}));
         for (const char* name : {"CURRENT.UF2", "INFO_UF2.TXT", "app-only.uf2"}) {
             QVERIFY2(fs::is_regular_file(backups.front() / name), name);
         }
@@ -94,7 +110,8 @@ private slots:
         t.rig.run(0.5);
         QCOMPARE(t.rig.phase(), ConfigSession::Phase::Kind::ready);
         if (expected.kind() == Case::done) {
-            expected = FirmwareInstallState::done({0, 6, 2}, backups.front());
+            expected = FirmwareInstallState::done(
+                {0, 6, 2}, FirmwareInstallState::Backup{backups.front(), true});
         }
         QCOMPARE(t.install(), expected);
         t.firmware().cancelFirmwareInstall(); // nothing to cancel once finished
@@ -140,44 +157,97 @@ private slots:
         QCOMPARE(t.install(), FirmwareInstallState::failed(FirmwareUpdate::noReturnText));
     }
 
-    void aDriveLostWhileWritingCountsAsWrittenButOneGoneBeforeFails_data() {
-        QTest::addColumn<bool>("duringWrite");
+    // A write that failed on a drive still mounted (full, an I/O error, a failed sync) used to be
+    // taken for the board restarting, and the user waited 45 s for nothing.
+    void aFailedWriteIsTheBoardRestartingOnlyWhenItsDriveWentAway_data() {
+        QTest::addColumn<QString>("drive");
         QTest::addColumn<FirmwareInstallState::Case>("expected");
-        QTest::newRow("during the write") << true << Case::waitingForBoard;
-        QTest::newRow("before the write") << false << Case::failed;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("gone after the failed write") << "gone after" << Case::waitingForBoard << "";
+        QTest::newRow("still there after the failed write")
+            << "stays" << Case::failed << "Writing the firmware failed: File too large";
+        QTest::newRow("gone before the write")
+            << "gone before" << Case::failed
+            << "This drive can't take Veltoria firmware: The selected item is not a folder or "
+               "mounted drive.";
     }
-    void aDriveLostWhileWritingCountsAsWrittenButOneGoneBeforeFails() {
-        QFETCH(bool, duringWrite);
+    void aFailedWriteIsTheBoardRestartingOnlyWhenItsDriveWentAway() {
+        QFETCH(QString, drive);
         QFETCH(FirmwareInstallState::Case, expected);
+        QFETCH(QString, text);
         InstallRig t;
-        const fs::path drive = t.makeDrive("XIAO-SENSE");
-        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        const fs::path folder = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{folder, "XIAO-SENSE"}};
         t.rig.start();
         t.rig.step();
         t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
         t.rig.step();
         QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
 
-        if (duringWrite) {
-            // A file size limit stops the write part-way, as a board that restarts would.
-            struct rlimit saved {};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit small = saved;
-            small.rlim_cur = 1024;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (drive == QStringLiteral("gone before")) {
+            fs::remove_all(folder);
             t.rig.step();
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
-            QVERIFY(fs::file_size(drive / "VELTORIA.UF2") < t.image.size());
         } else {
-            fs::remove_all(drive);
-            t.rig.step();
-            QCOMPARE(t.install().text(),
-                     std::string("This drive can't take Veltoria firmware: The selected item is "
-                                 "not a folder or mounted drive."));
+            writeWithFileSizeLimit(t, 1024); // stops part-way
+            QVERIFY(fs::file_size(folder / "VELTORIA.UF2") < t.image.size());
+            // The drive is given a moment to go away, as a restarting board's does.
+            QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
+            if (drive == QStringLiteral("gone after")) {
+                fs::remove_all(folder);
+                t.rig.volumes.list.clear();
+                t.rig.volumeWatch.notify();
+            }
+            t.rig.run(FirmwareUpdate::driveSettleDelay + 0.1);
         }
         QCOMPARE(t.kind(), expected);
+        if (expected == Case::failed) {
+            QCOMPARE(t.install().text(), text.toStdString());
+        }
+    }
+
+    // A write that stored nothing, followed by the board returning with the version it already
+    // ran, used to end in "Firmware 0.6.2 installed".
+    void aBoardBackOnTheSameVersionAfterACutShortWriteIsNoInstall() {
+        InstallRig t(test::boardSetup({0, 6, 2}));
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        t.rig.step();
+        writeWithFileSizeLimit(t, 0);
+        QCOMPARE(fs::file_size(drive / "VELTORIA.UF2"), std::uintmax_t{0});
+        fs::remove_all(drive); // the user pressed RESET
+        t.rig.volumes.list.clear();
+        t.rig.run(FirmwareUpdate::driveSettleDelay + 0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+
+        t.rig.plugInMIDI();
+        t.rig.run(0.5);
+        QCOMPARE(t.install(),
+                 FirmwareInstallState::failed(
+                     "Veltoria came back with firmware 0.6.2, but the board's drive went away "
+                     "before the whole image was written (File too large), so the firmware was "
+                     "not installed."));
+    }
+
+    // A dump that could not be read used to pass for a drive without one, so the install wrote
+    // without the backup it promised.
+    void aDumpThatCantBeReadStopsTheInstallBeforeWriting() {
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE", false);
+        QCOMPARE(::mkfifo((drive / "CURRENT.UF2").c_str(), 0644), 0);
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        t.rig.run(0.1);
+        QCOMPARE(t.install(),
+                 FirmwareInstallState::failed(
+                     "CURRENT.UF2 on the drive can't be read (it is a named pipe, not a file), so "
+                     "the current firmware can't be backed up. Nothing was written to the board."));
+        QVERIFY(!fs::exists(drive / "VELTORIA.UF2"));
+        QVERIFY(foldersIn(t.backups()).empty());
     }
 
     void aDriveWithoutCurrentFirmwareInstallsWithoutBackupOnTheFirstDriveListed() {
@@ -193,6 +263,13 @@ private slots:
         QVERIFY(fs::exists(first / "VELTORIA.UF2"));
         QVERIFY(!fs::exists(second / "VELTORIA.UF2"));
         QVERIFY(foldersIn(t.backups()).empty());
+
+        // Whoever then looks for a backup to restore from is told there is none.
+        t.rig.clock.set(t.install().since() + FirmwareUpdate::boardTimeout + 0.01);
+        t.rig.model->tick();
+        QCOMPARE(t.install(),
+                 FirmwareInstallState::failed(std::string(FirmwareUpdate::noReturnText) + " " +
+                                              FirmwareUpdate::noBackupText));
     }
 
     // Cancel returns to idle while the backup and write go on; a new start used to run a

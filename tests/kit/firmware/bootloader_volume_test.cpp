@@ -116,10 +116,15 @@ TEST(BootloaderVolume, ReplacesInvalidUTF8) {
     EXPECT_EQ(info->model(), "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD nRF52840");
 }
 
-TEST(BootloaderVolume, RefusesWhatIsNotABootloaderDrive) {
+// An information file that was there but no file to read (a FIFO, a link to a device, one
+// too long) used to read as "No INFO_UF2.TXT", which sent the user looking for another drive.
+TEST(BootloaderVolume, RefusesWhatIsNotABootloaderDriveSayingWhatIsWrong) {
     const std::string noInfo = "No INFO_UF2.TXT: this is not a UF2 bootloader drive. Double-press "
                                "RESET on the board and select the drive that appears.";
     const std::string notFolder = "The selected item is not a folder or mounted drive.";
+    const auto unreadable = [](const std::string& reason) {
+        return "INFO_UF2.TXT can't be read (" + reason + ").";
+    };
     test::TemporaryFolder root;
     root.write("plain-file", "x");
     std::filesystem::create_directories(root / "empty");
@@ -128,13 +133,21 @@ TEST(BootloaderVolume, RefusesWhatIsNotABootloaderDrive) {
     std::filesystem::create_directories(root / "fifo");
     // Reading a FIFO would wait for a writer forever; it is refused without opening it for long.
     ASSERT_EQ(::mkfifo((root / "fifo/INFO_UF2.TXT").c_str(), 0644), 0);
+    // Reading a link to an endless device would never end.
+    std::filesystem::create_directories(root / "device");
+    std::filesystem::create_symlink("/dev/zero", root / "device/INFO_UF2.TXT");
     struct Case {
         const char* name;
         std::string text;
     };
     const Case cases[] = {
-        {"plain-file", notFolder}, {"missing", notFolder},        {"empty", noInfo},
-        {"too-long", noInfo},      {"folder-named-info", noInfo}, {"fifo", noInfo},
+        {"plain-file", notFolder},
+        {"missing", notFolder},
+        {"empty", noInfo},
+        {"too-long", unreadable("it holds more than 65535 bytes")},
+        {"folder-named-info", unreadable("it is a folder, not a file")},
+        {"fifo", unreadable("it is a named pipe, not a file")},
+        {"device", unreadable("it is a device, not a file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+#include "kit/base/file_io.h"
 #include "kit/firmware/drive_files.h"
 #include "kit/firmware/uf2.h"
 #include "kit/firmware/uf2_installer.h"
@@ -6,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -43,6 +47,34 @@ private:
 
 // 2026-03-04 05:06:07 UTC.
 const auto backupDate = std::chrono::system_clock::from_time_t(1772600767);
+
+/// What a failing device stores of the bytes it is given.
+using Stored = std::function<Bytes(std::span<const std::uint8_t>)>;
+
+const Stored everything = [](std::span<const std::uint8_t> b) { return Bytes(b.begin(), b.end()); };
+const Stored half = [](std::span<const std::uint8_t> b) {
+    return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2));
+};
+const Stored lastByteFlipped = [](std::span<const std::uint8_t> b) {
+    Bytes stored(b.begin(), b.end());
+    stored.back() ^= 0xFF;
+    return stored;
+};
+
+/// A file writer that works like the system's for the first `good` files, then stores what
+/// `stored` makes of each file's bytes and ends with `result`, as a failing device would.
+FileWriter failingAfter(int good, Stored stored, FileWriteResult result) {
+    return [files = std::make_shared<int>(0), good, stored,
+            result](int fd, std::span<const std::uint8_t> bytes) {
+        if ((*files)++ < good) {
+            return writeSyncAndClose(fd, bytes);
+        }
+        const Bytes kept = stored(bytes);
+        const bool wrote = writeAll(fd, kept);
+        ::close(fd);
+        return wrote ? result : FileWriteResult{EIO, false};
+    };
+}
 
 /// A bootloader drive of the Sense board with `pages` pages of application code, and a folder
 /// for backups next to it.
@@ -106,17 +138,82 @@ TEST_F(InstallerTest, BacksUpADumpWithoutAnApplication) {
     EXPECT_FALSE(fs::exists(backup->directory / "app-only.uf2"));
 }
 
-TEST_F(InstallerTest, CreatesNothingWithoutAReadableDump) {
-    const std::string noCurrent =
-        "The drive has no CURRENT.UF2, so the current firmware can't be backed up.";
+TEST_F(InstallerTest, CreatesNothingWithoutADump) {
     fs::remove(drive / "CURRENT.UF2");
     auto backup = UF2Installer::backup(drive, into, backupDate);
-    EXPECT_EQ(backup.error(), noCurrent);
+    EXPECT_EQ(backup.error(),
+              "The drive has no CURRENT.UF2, so the current firmware can't be backed up.");
     EXPECT_EQ(backup.failure(), UF2Installer::Failure::noCurrent());
-
-    ASSERT_EQ(::mkfifo((drive / "CURRENT.UF2").c_str(), 0644), 0);
-    EXPECT_EQ(UF2Installer::backup(drive, into, backupDate).error(), noCurrent);
     EXPECT_FALSE(fs::exists(into));
+}
+
+// A dump that was there but could not be read used to pass for a drive without one, and the
+// install went on to write without the backup it promised.
+TEST_F(InstallerTest, ADumpThatCantBeReadStopsTheBackupWithTheReason) {
+    const fs::path current = drive / "CURRENT.UF2";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(current.c_str(), 0644), 0); },
+         "it is a named pipe, not a file"},
+        {"folder", [&] { fs::create_directory(current); }, "it is a folder, not a file"},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", current); },
+         "it is a device, not a file"},
+        {"larger than any flash",
+         [&] { root.write(current, std::string(UF2::maxFileSize + 1, '\0')); },
+         "it holds more than 2097152 bytes"},
+        {"link that loops", [&] { fs::create_symlink(current, current); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(current);
+        c.make();
+        const auto backup = UF2Installer::backup(drive, into, backupDate);
+        ASSERT_FALSE(backup.ok());
+        EXPECT_EQ(backup.failure(), UF2Installer::Failure::unreadableCurrent(c.reason));
+        EXPECT_EQ(backup.error(), "CURRENT.UF2 on the drive can't be read (" + c.reason +
+                                      "), so the current firmware can't be backed up. Nothing "
+                                      "was written to the board.");
+        EXPECT_FALSE(fs::exists(into));
+    }
+}
+
+// A backup was saved without being read back, so a device that stored something else, or
+// failed half-way, left a folder that looked like a good backup.
+TEST_F(InstallerTest, ABackupThatFailsLeavesNoFolderBehind) {
+    const std::string folder = (into / "20260304-050607-nRF52840-SeeedXiaoSense-v1").string();
+    struct Case {
+        const char* name;
+        FileWriter writer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"stores other bytes", failingAfter(0, lastByteFlipped, {0, true}),
+         "The CURRENT.UF2 saved in " + folder + " differs from what was meant to be stored."},
+        {"stores more bytes",
+         failingAfter(1, [](auto b) { return Bytes(b.size() + 1, 0); }, {0, true}),
+         "The INFO_UF2.TXT saved in " + folder + " can't be read back (it holds more than " +
+             std::to_string(test::xiaoInfoText().size()) + " bytes)."},
+        {"fills up", failingAfter(0, half, {ENOSPC, false}),
+         "Could not save CURRENT.UF2 in " + folder + ": No space left on device."},
+        {"fails to synchronise the application", failingAfter(2, everything, {EIO, true}),
+         "Could not save app-only.uf2 in " + folder + ": Input/output error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto backup = UF2Installer::backup(drive, into, backupDate, c.writer);
+        ASSERT_FALSE(backup.ok());
+        EXPECT_EQ(backup.failure().kind(), UF2Installer::Failure::Case::fileSystem);
+        EXPECT_EQ(backup.error(), c.text);
+        EXPECT_TRUE(backupFolders().empty());
+    }
+    // The same drive backs up well on a device that works.
+    ASSERT_TRUE(UF2Installer::backup(drive, into, backupDate).ok());
+    EXPECT_EQ(backupFolders().size(), 1u);
 }
 
 TEST_F(InstallerTest, PassesOnAFolderThatCantBeMade) {
@@ -215,7 +312,28 @@ TEST_F(InstallerTest, TakesAWriteThatLosesTheDriveAsFinished) {
     std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(*outcome, UF2Installer::Outcome::driveWentAway("File too large"));
+    EXPECT_EQ(*outcome, UF2Installer::Outcome::driveWentAway("File too large", false));
+}
+
+TEST_F(InstallerTest, AWriteThatFailsSaysWhetherTheWholeImageReachedTheSystem) {
+    const Bytes image = test::applicationImage(code);
+    struct Case {
+        const char* name;
+        FileWriter writer;
+        UF2Installer::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"full drive", failingAfter(0, half, {ENOSPC, false}),
+         UF2Installer::Outcome::driveWentAway("No space left on device", false)},
+        {"failed synchronisation", failingAfter(0, everything, {EIO, true}),
+         UF2Installer::Outcome::driveWentAway("Input/output error", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = UF2Installer::write(image, drive, c.writer);
+        ASSERT_TRUE(outcome.ok()) << outcome.error();
+        EXPECT_EQ(*outcome, c.outcome);
+    }
 }
 
 TEST(DriveFiles, WriteNewFileNeverReplacesAndLeavesNoTemporaryFile) {

@@ -251,6 +251,23 @@ TEST_F(MicCaptureTest, DisconnectEndsACaptureWithoutAskingTheBoard) {
     EXPECT_EQ(capture.status(), refused);
 }
 
+// A port that hung up (the board unplugged or reset) used to leave "Listening on …" standing
+// as if the capture still ran.
+TEST_F(MicCaptureTest, APortThatHangsUpSaysTheCaptureStopped) {
+    switchOn();
+    pty.unplug();
+    const std::string stopped = "Stopped listening on " + pty.port +
+                                ": the port closed. Switch the capture off and on again to retry.";
+    ASSERT_TRUE(main.runUntil([&] { return capture.status() == stopped; })) << capture.status();
+    EXPECT_TRUE(capture.wanted()); // as with a port that can't be opened
+    EXPECT_EQ(capture.level(), 0.0F);
+    wait(5.0); // the no-data check of the reading that ended does not replace the text
+    EXPECT_EQ(capture.status(), stopped);
+    switchOff();
+    EXPECT_EQ(capture.status(), "");
+    EXPECT_EQ(stopRequests, 1);
+}
+
 TEST_F(MicCaptureTest, PlaythroughFollowsTheStreamRate) {
     capture.setPlaythrough(true);
     switchOn();

@@ -36,6 +36,28 @@ TEST(Mountinfo, ParsesEveryCompleteLineAndDecodesEscapes) {
               (MountinfoEntry{"/sub", "/m\\04x\\0", "vfat", "/dev/x"}));
 }
 
+// Empty fields used to be skipped, so the field after one took its place: a mount with an
+// empty source read its options as the source.
+TEST(Mountinfo, KeepsEmptyFieldsInTheirPlace) {
+    struct Case {
+        const char* line;
+        MountinfoEntry entry;
+    };
+    const Case cases[] = {
+        {"1 2 3:4 / /media/me/BOOT rw shared:1 - vfat  rw,uid=1000",
+         {"/", "/media/me/BOOT", "vfat", ""}},
+        {"1 2 3:4 / /media/me/BOOT rw -  /dev/sdb1 rw", {"/", "/media/me/BOOT", "", "/dev/sdb1"}},
+        {"1 2 3:4  /media/me/BOOT rw - vfat /dev/sdb1 rw",
+         {"", "/media/me/BOOT", "vfat", "/dev/sdb1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(parseMountinfo(c.line), std::vector{c.entry});
+    }
+    // A mount point that is no absolute path is no volume.
+    EXPECT_TRUE(mountedVolumes("1 2 3:4 /  rw - vfat /dev/sdb1 rw").empty());
+}
+
 TEST(Mountinfo, ListsTheVolumesBackedByADeviceInTableOrder) {
     const std::vector<MountedVolume> expected = {
         {"/", "/"},
