@@ -111,6 +111,37 @@ private slots:
                  2);
     }
 
+    void aFirmwareFolderIsNamedAndItsPlacesToldWhenNoneIsCarried() {
+        InstallRig t(test::boardSetup(), std::nullopt);
+        const std::vector<fs::path> folders = {t.folder / "prefix/share/veltoria/firmware",
+                                               t.folder / "data/veltoria/firmware"};
+        t.rig.firmwareFolders = folders;
+        InstallRig carrying(test::boardSetup(), std::nullopt);
+        test::writeFirmwareFolder(folders[1], carrying.image, "0.7.1");
+        carrying.rig.firmwareFolders = folders;
+        t.rig.start();
+        carrying.rig.start();
+
+        const QStringList none = test::visibleTexts(FirmwareView(*t.rig.model));
+        const QString hint = QStringLiteral(
+            "To give this build firmware to install, put firmware.json and the UF2 image it names "
+            "in one of these folders. Veltoria picks them up the next time it starts.");
+        for (const QString& expected : {hint, QString::fromStdString(folders[0].string()),
+                                        QString::fromStdString(folders[1].string())}) {
+            QVERIFY2(none.contains(expected), qPrintable(expected));
+        }
+
+        const QStringList found = test::visibleTexts(FirmwareView(*carrying.rig.model));
+        for (const QString& expected :
+             {QStringLiteral("0.7.1"), QStringLiteral("Folder"),
+              QString::fromStdString(folders[1].string()),
+              QStringLiteral("Veltoria read this firmware from the folder above when it "
+                             "started.")}) {
+            QVERIFY2(found.contains(expected), qPrintable(expected));
+        }
+        QVERIFY(!found.contains(hint));
+    }
+
     void backupsAreNamedBeforeTheyExistAndShownOnRequest() {
         InstallRig t;
         t.rig.start();
