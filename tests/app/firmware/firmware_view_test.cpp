@@ -112,13 +112,16 @@ private slots:
     }
 
     void aFirmwareFolderIsNamedAndItsPlacesToldWhenNoneIsCarried() {
+        const auto lookingInFolders = [](InstallRig& t) {
+            t.rig.firmwareFolders = {t.folder / "prefix/share/veltoria/firmware",
+                                     t.folder / "data/veltoria/firmware"};
+            return t.rig.firmwareFolders;
+        };
         InstallRig t(test::boardSetup(), std::nullopt);
-        const std::vector<fs::path> folders = {t.folder / "prefix/share/veltoria/firmware",
-                                               t.folder / "data/veltoria/firmware"};
-        t.rig.firmwareFolders = folders;
+        const std::vector<fs::path> folders = lookingInFolders(t);
         InstallRig carrying(test::boardSetup(), std::nullopt);
-        test::writeFirmwareFolder(folders[1], carrying.image, "0.7.1");
-        carrying.rig.firmwareFolders = folders;
+        const fs::path userFolder = lookingInFolders(carrying)[1];
+        test::writeFirmwareFolder(userFolder, carrying.image, "0.7.1");
         t.rig.start();
         carrying.rig.start();
 
@@ -134,7 +137,7 @@ private slots:
         const QStringList found = test::visibleTexts(FirmwareView(*carrying.rig.model));
         for (const QString& expected :
              {QStringLiteral("0.7.1"), QStringLiteral("Folder"),
-              QString::fromStdString(folders[1].string()),
+              QString::fromStdString(userFolder.string()),
               QStringLiteral("Veltoria read this firmware from the folder above when it "
                              "started.")}) {
             QVERIFY2(found.contains(expected), qPrintable(expected));
