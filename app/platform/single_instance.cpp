@@ -73,6 +73,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
         case HandOver::unanswered:
             error_ = QStringLiteral("Veltoria is already running but did not answer.");
             return Claim::noAnswer;
+        case HandOver::tooLong:
+            error_ = QStringLiteral("The command line is too long to hand to the Veltoria that "
+                                    "is already running.");
+            return Claim::noAnswer;
         case HandOver::notConnected:
             break;
         }
@@ -105,7 +109,7 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments,
     }
     const auto message = LaunchMessage::encode(utf8(arguments));
     if (!message) {
-        return HandOver::unanswered;
+        return HandOver::tooLong;
     }
     // Once sent, the command line is never sent twice: no answer in time is a failure.
     socket.write(message->data(), static_cast<qint64>(message->size()));

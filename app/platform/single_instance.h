@@ -53,7 +53,7 @@ signals:
 
 private:
     /// How far a hand-over got.
-    enum class HandOver { notConnected, answered, unanswered };
+    enum class HandOver { notConnected, answered, unanswered, tooLong };
 
     bool serve();
     HandOver handOver(const QStringList& arguments, std::chrono::steady_clock::time_point deadline);

@@ -140,6 +140,12 @@ private slots:
                  (QStringList{QStringLiteral("veltoria"), QStringLiteral("--tab=sensors")}));
         QTRY_COMPARE_WITH_TIMEOUT(socket.bytesAvailable(), 1, patience);
         QCOMPARE(socket.readAll(), QByteArray("1"));
+
+        // A command line too long to travel is refused before it is sent.
+        SingleInstance later(qtPath(folder.path()), QStringLiteral("app"));
+        QCOMPARE(later.claim({QString(70000, QLatin1Char('x'))}, std::chrono::seconds(5)),
+                 SingleInstance::Claim::noAnswer);
+        QVERIFY(later.errorText().contains(QStringLiteral("too long")));
     }
 
     void aLockHeldWithoutAnswerOrAFolderWithoutRoomIsReported() {
