@@ -81,7 +81,8 @@ void FirmwareView::buildCarried() {
         card->addWidget(Typography::label(text(firmware.bundledFirmwareError().value_or("None")),
                                           TextStyle::body, Color::secondary()));
         if (folder) {
-            card->addWidget(selectable(QStringLiteral("Read from %1").arg(text(folder->string()))));
+            // Which folder holds the manifest that failed its checks.
+            card->addWidget(selectable(QStringLiteral("Found in %1").arg(text(folder->string()))));
         }
         addFolderHint(card);
         return;

@@ -143,6 +143,18 @@ private slots:
             QVERIFY2(found.contains(expected), qPrintable(expected));
         }
         QVERIFY(!found.contains(hint));
+
+        InstallRig broken(test::boardSetup(), std::nullopt);
+        const fs::path prefixFolder = lookingInFolders(broken)[0];
+        test::writeFirmwareFolder(prefixFolder, broken.image, "0.7.1");
+        fs::remove(prefixFolder / "veltoria.uf2");
+        broken.rig.start();
+        const QStringList failed = test::visibleTexts(FirmwareView(*broken.rig.model));
+        for (const QString& expected :
+             {QStringLiteral("This build of Veltoria carries no firmware."),
+              QStringLiteral("Found in ") + QString::fromStdString(prefixFolder.string()), hint}) {
+            QVERIFY2(failed.contains(expected), qPrintable(expected));
+        }
     }
 
     void backupsAreNamedBeforeTheyExistAndShownOnRequest() {
