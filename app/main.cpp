@@ -1,4 +1,5 @@
 #include "app/model/app_model.h"
+#include "app/platform/data_folders.h"
 #include "app/platform/file_dialogs.h"
 #include "app/platform/mount_watch.h"
 #include "app/platform/qt_audio_output.h"
@@ -6,6 +7,8 @@
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
 #include "app/platform/resource_files.h"
+#include "app/platform/single_instance.h"
+#include "app/shell/command_line.h"
 #include "app/shell/content_view.h"
 #include "app/shell/launch_options.h"
 #include "kit/platform/clock.h"
@@ -17,12 +20,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QUrl>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,12 +42,67 @@ std::filesystem::path baseFolder() {
     return std::filesystem::path(folder.toStdString());
 }
 
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+/// What the command line and the environment decide before the window: a text to print, or no
+/// graphical session. The exit status then; none when the application is to start.
+std::optional<int> answerOnTheTerminal(int argc, char* argv[]) {
+    if (const auto text = veltoria::CommandLine::textToPrint(argumentsOf(argc, argv))) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!veltoria::CommandLine::hasGraphicalSession(QProcessEnvironment::systemEnvironment())) {
+        std::fputs(veltoria::CommandLine::noGraphicalSessionText().toLocal8Bit().constData(),
+                   stderr);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+/// Makes this process the running application, or hands the command line to the one already
+/// running. The exit status when this process is to end; none when it runs the application.
+std::optional<int> claimTheSession(veltoria::SingleInstance& instance) {
+    using Claim = veltoria::SingleInstance::Claim;
+    // Long enough for a running instance that is still starting to answer.
+    switch (instance.claim(QApplication::arguments(), std::chrono::seconds(15))) {
+    case Claim::running:
+        return std::nullopt;
+    case Claim::handedOver:
+        return 0;
+    case Claim::unguarded:
+        std::fprintf(stderr, "veltoria: %s Going on without checking for another Veltoria.\n",
+                     qPrintable(instance.errorText()));
+        return std::nullopt;
+    case Claim::noAnswer:
+        std::fprintf(stderr, "veltoria: %s Close it, or end its process, then start again.\n",
+                     qPrintable(instance.errorText()));
+        return 1;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = answerOnTheTerminal(argc, argv)) {
+        return *status;
+    }
+    std::optional<veltoria::WindowSystemGuard> guard(std::in_place);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veltoria"));
-    QApplication::setApplicationVersion(QStringLiteral(VELTORIA_VERSION));
+    guard.reset();
+    veltoria::setUpApplicationIdentity();
+    veltoria::SingleInstance instance(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+        QStringLiteral(VELTORIA_APP_ID));
+    if (const auto status = claimTheSession(instance)) {
+        return *status;
+    }
     // A style that draws with the palette it is given, so the stage's colours hold on every
     // desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -75,6 +137,7 @@ int main(int argc, char* argv[]) {
                 return veltoria::readResource(QStringLiteral(":/Firmware/") +
                                               QString::fromStdString(name));
             },
+        .firmwareFolders = veltoria::firmwareFolders(),
         .revealFolder =
             [](const std::filesystem::path& folder) {
                 QDesktopServices::openUrl(
@@ -88,5 +151,9 @@ int main(int argc, char* argv[]) {
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
     window.resize(veltoria::ContentView::defaultSize);
     window.show();
+    QObject::connect(
+        &instance, &veltoria::SingleInstance::launched, &window, [&](const QStringList& arguments) {
+            veltoria::bringForward(window, model, veltoria::LaunchOptions::parse(arguments));
+        });
     return app.exec();
 }

@@ -29,6 +29,8 @@ function(veltoria_library name)
     add_library(${name} ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # Installed beside the program when shared (app/desktop).
+    set_property(GLOBAL APPEND PROPERTY VELTORIA_LIBRARIES ${name})
 endfunction()
 
 # veltoria_kit_library(<name> [DEPS <targets>...]): a kit folder's library, which never uses Qt.

@@ -2,6 +2,7 @@
 
 #include "app/firmware/firmware_card.h"
 #include "app/look/capsule_button.h"
+#include "app/look/card.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
@@ -14,6 +15,9 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <filesystem>
+#include <vector>
 
 namespace veltoria {
 
@@ -72,21 +76,47 @@ void FirmwareView::buildCarried() {
     Card* card = addSection(QStringLiteral("Firmware in this app"));
     const FirmwareUpdate& firmware = model_.firmware();
     const BundledFirmware* carried = firmware.bundledFirmware();
+    const auto& folder = firmware.bundledFirmwareFolder();
     if (carried == nullptr) {
         card->addWidget(Typography::label(text(firmware.bundledFirmwareError().value_or("None")),
                                           TextStyle::body, Color::secondary()));
+        if (folder) {
+            // Which folder holds the manifest that failed its checks.
+            card->addWidget(selectable(QStringLiteral("Found in %1").arg(text(folder->string()))));
+        }
+        addFolderHint(card);
         return;
     }
     QGridLayout* grid = rowGrid();
     addRow(grid, QStringLiteral("Version"), text(carried->version().description()));
     addRow(grid, QStringLiteral("Board"), text(carried->manifest().board));
+    if (folder) {
+        addRow(grid, QStringLiteral("Folder"), text(folder->string()));
+    }
     card->addLayout(grid);
     card->addWidget(selectable(QStringLiteral("SHA-256 ") + text(carried->summary().sha256),
                                {.monospaced = true}));
     card->addWidget(Typography::label(
-        QStringLiteral("Every Veltoria app carries the firmware of its own version, so updating "
-                       "the app brings firmware updates with it."),
+        folder ? QStringLiteral("Veltoria read this firmware from the folder above when it "
+                                "started.")
+               : QStringLiteral("Every Veltoria app carries the firmware of its own version, so "
+                                "updating the app brings firmware updates with it."),
         TextStyle::caption, Color::secondary()));
+}
+
+void FirmwareView::addFolderHint(Card* card) {
+    const std::vector<std::filesystem::path>& folders = model_.firmware().firmwareFolders();
+    if (folders.empty()) {
+        return;
+    }
+    card->addWidget(Typography::label(
+        QStringLiteral("To give this build firmware to install, put firmware.json and the UF2 "
+                       "image it names in one of these folders. Veltoria picks them up the next "
+                       "time it starts."),
+        TextStyle::caption, Color::secondary()));
+    for (const std::filesystem::path& folder : folders) {
+        card->addWidget(selectable(text(folder.string()), {.monospaced = true}));
+    }
 }
 
 void FirmwareView::buildBoard() {

@@ -12,6 +12,7 @@ class QToolButton;
 namespace veltoria {
 
 class AppModel;
+class Card;
 class FirmwareCard;
 
 /// The Settings tab's "Firmware" page: the firmware card that runs installs, what the
@@ -41,6 +42,8 @@ private:
     /// value, which can be selected and copied.
     QLabel* addRow(QGridLayout* grid, const QString& name, const QString& value = {});
     void buildCarried();
+    /// Where a firmware folder may be put for the next start, when none is carried.
+    void addFolderHint(Card* card);
     void buildBoard();
     void buildBackups();
     void buildAdvanced();

@@ -73,6 +73,7 @@ void AppModel::createFeatures(Services& services) {
             .volumes = services.volumes,
             .volumeWatch = services.volumeWatch,
             .firmwareFiles = std::move(services.firmwareFiles),
+            .firmwareFolders = std::move(services.firmwareFolders),
             .revealFolder = std::move(services.revealFolder),
         });
     appInstrument_ = std::make_unique<AppInstrument>(

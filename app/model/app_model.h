@@ -124,6 +124,9 @@ public:
         VolumeWatch* volumeWatch = nullptr;
         /// Reads one file of the carried firmware's folder; empty: the build carries none.
         BundledFirmware::FileReader firmwareFiles = {};
+        /// Folders on disk looked in, in order, after the compiled-in firmware (see
+        /// `FirmwareUpdate::Neighbours`).
+        std::vector<std::filesystem::path> firmwareFolders = {};
         /// Opens a folder in the desktop's file manager; empty: nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
         /// Runs the app instrument's delayed Note Offs, off the main thread; null: the

@@ -70,15 +70,18 @@ BackupResult backUp(const fs::path& drive, const fs::path& into) {
 
 FirmwareUpdate::FirmwareUpdate(FeatureLink link, Neighbours neighbours, QObject* parent)
     : Feature(std::move(link), parent), neighbours_(std::move(neighbours)) {
-    const BundledFirmware::FileReader none = [](const std::string&) {
-        return std::optional<std::vector<std::uint8_t>>();
-    };
-    auto loaded =
-        BundledFirmware::load(neighbours_.firmwareFiles ? neighbours_.firmwareFiles : none);
-    if (loaded) {
-        bundled_ = std::make_shared<const BundledFirmware>(std::move(*loaded));
+    std::vector<BundledFirmware::FileReader> sources{neighbours_.firmwareFiles};
+    for (const fs::path& folder : neighbours_.firmwareFolders) {
+        sources.push_back(BundledFirmware::folderReader(folder));
+    }
+    auto found = loadFirstFirmware(sources);
+    if (found.source && *found.source > 0) {
+        bundledFolder_ = neighbours_.firmwareFolders[*found.source - 1];
+    }
+    if (found.firmware) {
+        bundled_ = std::make_shared<const BundledFirmware>(std::move(*found.firmware));
     } else {
-        bundledError_ = loaded.error();
+        bundledError_ = found.firmware.error();
     }
 }
 

@@ -60,8 +60,13 @@ public:
         /// bootloader drive is ever seen.
         const MountedVolumes* volumes = nullptr;
         VolumeWatch* volumeWatch = nullptr;
-        /// Reads one file of the carried firmware's folder; without it the build carries none.
+        /// Reads one file of the compiled-in firmware's folder; without it the build carries
+        /// none of its own.
         BundledFirmware::FileReader firmwareFiles = {};
+        /// Folders on disk looked in, in order, after the compiled-in firmware, for a
+        /// "firmware.json" and the image it names. The first place that holds a manifest is
+        /// the carried firmware, with the same checks; later places are not looked at.
+        std::vector<std::filesystem::path> firmwareFolders = {};
         /// Opens a folder in the desktop's file manager; without it nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
     };
@@ -97,6 +102,15 @@ public:
     const std::optional<std::string>& bundledFirmwareError() const { return bundledError_; }
     /// The carried version as "major.minor.patch", "?" without one.
     std::string bundledVersionText() const;
+    /// The folder on disk the carried firmware, or the failure of its checks, comes from;
+    /// none when it is compiled in or no place holds any.
+    const std::optional<std::filesystem::path>& bundledFirmwareFolder() const {
+        return bundledFolder_;
+    }
+    /// The folders looked in after the compiled-in firmware, in order.
+    const std::vector<std::filesystem::path>& firmwareFolders() const {
+        return neighbours_.firmwareFolders;
+    }
 
     // ---- Published state -----------------------------------------------------------------
 
@@ -177,6 +191,7 @@ private:
     Neighbours neighbours_;
     std::shared_ptr<const BundledFirmware> bundled_;
     std::optional<std::string> bundledError_;
+    std::optional<std::filesystem::path> bundledFolder_;
 
     // Published state.
     FirmwareInstallState install_;

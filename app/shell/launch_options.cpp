@@ -1,6 +1,7 @@
 #include "app/shell/launch_options.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <array>
 #include <utility>
@@ -61,6 +62,14 @@ void applyLaunchOverrides(const LaunchOptions& options, AppModel& model) {
     if (options.instrumentDemo) {
         model.appInstrument().startDemo();
     }
+}
+
+void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options) {
+    applyLaunchOverrides(options, model);
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace veltoria

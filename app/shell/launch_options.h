@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 #include <optional>
 
 namespace veltoria {
@@ -33,5 +35,9 @@ struct LaunchOptions {
 /// Applies the tab and instrument-page choices and starts the instrument's demonstration feed
 /// when asked; the splash is the window's own business. Main thread only.
 void applyLaunchOverrides(const LaunchOptions& options, AppModel& model);
+
+/// A later launch of the program while this one runs: applies its options as at launch (the
+/// splash aside) and brings `window` forward, restored if it was minimised. Main thread only.
+void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options);
 
 } // namespace veltoria

@@ -1,6 +1,7 @@
 #include "kit/firmware/bundled_firmware.h"
 
 #include "kit/base/unicode.h"
+#include "kit/firmware/drive_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,12 @@ Expected<BundledFirmware, BundledFirmware::Failure> BundledFirmware::load(const 
     return make(*manifestBytes, std::move(*image));
 }
 
+BundledFirmware::FileReader BundledFirmware::folderReader(std::filesystem::path folder) {
+    return [folder = std::move(folder)](const std::string& name) {
+        return readRegularFile(folder / name, UF2::maxFileSize);
+    };
+}
+
 Expected<BundledFirmware, BundledFirmware::Failure>
 BundledFirmware::make(std::span<const std::uint8_t> manifestBytes,
                       std::vector<std::uint8_t> image) {
@@ -93,6 +100,15 @@ BundledFirmware::make(std::span<const std::uint8_t> manifestBytes,
         return Failure::checksum();
     }
     return BundledFirmware(std::move(*manifest), *version, std::move(image), std::move(*summary));
+}
+
+FoundFirmware loadFirstFirmware(std::span<const BundledFirmware::FileReader> sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i] && sources[i](BundledFirmware::manifestName)) {
+            return {BundledFirmware::load(sources[i]), i};
+        }
+    }
+    return {BundledFirmware::Failure::missing(), std::nullopt};
 }
 
 } // namespace veltoria

@@ -4,7 +4,9 @@
 #include "kit/firmware/uf2.h"
 #include "kit/link/firmware_version.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -70,6 +72,11 @@ public:
     /// and else as `make` does. Main thread at start-up, or any thread.
     static Expected<BundledFirmware, Failure> load(const FileReader& read);
 
+    /// Reads the files of the firmware folder `folder` on disk: regular files of at most
+    /// `UF2::maxFileSize` bytes; anything else (a missing file, a folder, a FIFO, a larger
+    /// file) reads as absent. Never blocks on a FIFO. Any thread.
+    static FileReader folderReader(std::filesystem::path folder);
+
     /// The firmware from the manifest's JSON bytes and the image: the version must parse, the
     /// image pass the UF2 rules and match the manifest's digest. Pure; any thread.
     static Expected<BundledFirmware, Failure> make(std::span<const std::uint8_t> manifest,
@@ -91,5 +98,18 @@ private:
     std::vector<std::uint8_t> image_;
     UF2::Summary summary_;
 };
+
+/// The carried firmware as found among several places, and the place it came from.
+struct FoundFirmware {
+    Expected<BundledFirmware, BundledFirmware::Failure> firmware;
+    /// The index of the place; none when no place holds a readable manifest (the failure is
+    /// then `missing`).
+    std::optional<std::size_t> source;
+};
+
+/// Loads, as `BundledFirmware::load` does, from the first of `sources` whose manifest can be
+/// read; an empty reader is passed over. That place decides: a later one is not looked at, even
+/// when the first fails its checks. Any thread.
+FoundFirmware loadFirstFirmware(std::span<const BundledFirmware::FileReader> sources);
 
 } // namespace veltoria

@@ -108,6 +108,18 @@ BundledFirmware::FileReader carriedFirmware(const Bytes& image, const std::strin
     };
 }
 
+void writeFirmwareFolder(const std::filesystem::path& folder, const Bytes& image,
+                         const std::string& version) {
+    const BundledFirmware::FileReader files = carriedFirmware(image, version);
+    std::filesystem::create_directories(folder);
+    for (const std::string name : {BundledFirmware::manifestName, "veltoria.uf2"}) {
+        const Bytes bytes = *files(name);
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
 void makeBootloaderDrive(const std::filesystem::path& root, const std::string& info,
                          const Bytes& current) {
     std::filesystem::create_directories(root);

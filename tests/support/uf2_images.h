@@ -58,6 +58,10 @@ std::string xiaoInfoText();
 /// the image's digest, and the image itself. Other names read as absent.
 BundledFirmware::FileReader carriedFirmware(const Bytes& image, const std::string& version);
 
+/// The same files written into `folder` on disk, which is made when missing.
+void writeFirmwareFolder(const std::filesystem::path& folder, const Bytes& image,
+                         const std::string& version);
+
 /// A folder laid out like the board's bootloader drive.
 void makeBootloaderDrive(const std::filesystem::path& root, const std::string& info,
                          const Bytes& current);

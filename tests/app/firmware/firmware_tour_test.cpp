@@ -1,4 +1,5 @@
 #include "app/firmware/firmware_assistant.h"
+#include "app/platform/data_folders.h"
 #include "app/shell/settings_view.h"
 #include "tests/app/support/install_rig.h"
 #include "tests/app/support/screenshot_tour.h"
@@ -41,6 +42,16 @@ fs::path drive() {
 Tour& carrying(Tour& t, FirmwareVersion firmware = {0, 5, 0}) {
     t.instrument(test::boardSetup(firmware));
     t.rig->firmwareFiles = test::carriedFirmware(image(), test::InstallRig::carriedVersion);
+    t.rig->baseFolder = scratch() / "base";
+    return t;
+}
+
+/// The tour's instrument on 0.6.2, with the application carrying no firmware of its own and
+/// looking in its firmware folders, the user's under a data home of the tour's own.
+Tour& lookingInFolders(Tour& t) {
+    t.instrument(test::boardSetup({0, 6, 2}));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((scratch() / "data-home").string()));
+    t.rig->firmwareFolders = firmwareFolders();
     t.rig->baseFolder = scratch() / "base";
     return t;
 }
@@ -99,7 +110,12 @@ const Stop stops[] = {
      [](Tour& t) {
          carrying(t, {0, 6, 2}).settings({SettingsPage::firmware});
      }},
-    {"firmware-page-none", [](Tour& t) { t.settings({SettingsPage::firmware}); }},
+    {"firmware-page-none", [](Tour& t) { lookingInFolders(t).settings({SettingsPage::firmware}); }},
+    {"firmware-page-folder",
+     [](Tour& t) {
+         test::writeFirmwareFolder(scratch() / "data-home/veltoria/firmware", image(), "0.6.3");
+         lookingInFolders(t).settings({SettingsPage::firmware});
+     }},
     {"firmware-assistant", [](Tour& t) { openAssistant(t); }},
     {"firmware-assistant-commands",
      [](Tour& t) {

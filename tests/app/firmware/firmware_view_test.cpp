@@ -111,6 +111,52 @@ private slots:
                  2);
     }
 
+    void aFirmwareFolderIsNamedAndItsPlacesToldWhenNoneIsCarried() {
+        const auto lookingInFolders = [](InstallRig& t) {
+            t.rig.firmwareFolders = {t.folder / "prefix/share/veltoria/firmware",
+                                     t.folder / "data/veltoria/firmware"};
+            return t.rig.firmwareFolders;
+        };
+        InstallRig t(test::boardSetup(), std::nullopt);
+        const std::vector<fs::path> folders = lookingInFolders(t);
+        InstallRig carrying(test::boardSetup(), std::nullopt);
+        const fs::path userFolder = lookingInFolders(carrying)[1];
+        test::writeFirmwareFolder(userFolder, carrying.image, "0.7.1");
+        t.rig.start();
+        carrying.rig.start();
+
+        const QStringList none = test::visibleTexts(FirmwareView(*t.rig.model));
+        const QString hint = QStringLiteral(
+            "To give this build firmware to install, put firmware.json and the UF2 image it names "
+            "in one of these folders. Veltoria picks them up the next time it starts.");
+        for (const QString& expected : {hint, QString::fromStdString(folders[0].string()),
+                                        QString::fromStdString(folders[1].string())}) {
+            QVERIFY2(none.contains(expected), qPrintable(expected));
+        }
+
+        const QStringList found = test::visibleTexts(FirmwareView(*carrying.rig.model));
+        for (const QString& expected :
+             {QStringLiteral("0.7.1"), QStringLiteral("Folder"),
+              QString::fromStdString(userFolder.string()),
+              QStringLiteral("Veltoria read this firmware from the folder above when it "
+                             "started.")}) {
+            QVERIFY2(found.contains(expected), qPrintable(expected));
+        }
+        QVERIFY(!found.contains(hint));
+
+        InstallRig broken(test::boardSetup(), std::nullopt);
+        const fs::path prefixFolder = lookingInFolders(broken)[0];
+        test::writeFirmwareFolder(prefixFolder, broken.image, "0.7.1");
+        fs::remove(prefixFolder / "veltoria.uf2");
+        broken.rig.start();
+        const QStringList failed = test::visibleTexts(FirmwareView(*broken.rig.model));
+        for (const QString& expected :
+             {QStringLiteral("This build of Veltoria carries no firmware."),
+              QStringLiteral("Found in ") + QString::fromStdString(prefixFolder.string()), hint}) {
+            QVERIFY2(failed.contains(expected), qPrintable(expected));
+        }
+    }
+
     void backupsAreNamedBeforeTheyExistAndShownOnRequest() {
         InstallRig t;
         t.rig.start();

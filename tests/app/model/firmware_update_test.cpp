@@ -354,6 +354,61 @@ private slots:
         QCOMPARE(t.install(), FirmwareInstallState::failed(text.toStdString()));
     }
 
+    void theFirstPlaceHoldingAManifestGivesTheFirmware_data() {
+        QTest::addColumn<bool>("compiledIn");
+        QTest::addColumn<QString>("prefix"); // "": no folder, "broken": a manifest without image
+        QTest::addColumn<QString>("dataHome");
+        QTest::addColumn<QString>("versionOrError");
+        QTest::addColumn<int>("folder"); // -1: none, else the index among the folders
+        QTest::newRow("compiled in first") << true << "0.7.0"
+                                           << "0.8.0"
+                                           << "0.6.2" << -1;
+        QTest::newRow("the prefix's before the user's") << false << "0.7.0"
+                                                        << "0.8.0"
+                                                        << "0.7.0" << 0;
+        QTest::newRow("the user's alone") << false << ""
+                                          << "0.8.0"
+                                          << "0.8.0" << 1;
+        QTest::newRow("a failing folder is shown, not passed over")
+            << false << "broken"
+            << "0.8.0"
+            << "This build of Veltoria carries no firmware." << 0;
+        QTest::newRow("none anywhere") << false << ""
+                                       << ""
+                                       << "This build of Veltoria carries no firmware." << -1;
+    }
+    void theFirstPlaceHoldingAManifestGivesTheFirmware() {
+        QFETCH(bool, compiledIn);
+        QFETCH(QString, prefix);
+        QFETCH(QString, dataHome);
+        QFETCH(QString, versionOrError);
+        QFETCH(int, folder);
+        InstallRig t(test::boardSetup(),
+                     compiledIn ? std::optional<std::string>("0.6.2") : std::nullopt);
+        const std::vector<fs::path> folders = {t.folder / "usr/share/veltoria/firmware",
+                                               t.folder / "home/.local/share/veltoria/firmware"};
+        const QString versions[] = {prefix, dataHome};
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (versions[i] == QLatin1String("broken")) {
+                test::writeFirmwareFolder(folders[i], t.image, "0.7.0");
+                fs::remove(folders[i] / "veltoria.uf2");
+            } else if (!versions[i].isEmpty()) {
+                test::writeFirmwareFolder(folders[i], t.image, versions[i].toStdString());
+            }
+        }
+        t.rig.firmwareFolders = folders;
+        t.rig.start();
+
+        const FirmwareUpdate& firmware = t.firmware();
+        QCOMPARE(firmware.firmwareFolders(), folders);
+        const BundledFirmware* carried = firmware.bundledFirmware();
+        QCOMPARE(QString::fromStdString(carried ? carried->version().description()
+                                                : firmware.bundledFirmwareError().value()),
+                 versionOrError);
+        QCOMPARE(firmware.bundledFirmwareFolder(),
+                 folder < 0 ? std::nullopt : std::optional(folders[folder]));
+    }
+
     void drivesAreRecognisedByTheirInformationFileOrTheirName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("withInfo");

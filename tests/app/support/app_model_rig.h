@@ -86,6 +86,7 @@ public:
             .volumes = &volumes,
             .volumeWatch = &volumeWatch,
             .firmwareFiles = firmwareFiles,
+            .firmwareFolders = firmwareFolders,
             .revealFolder =
                 [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
             .noteOffs = &scheduler,
@@ -184,6 +185,8 @@ public:
     FakeVolumeWatch volumeWatch;
     /// The carried firmware's files; empty: the build carries none.
     BundledFirmware::FileReader firmwareFiles;
+    /// The firmware folders on disk looked in after it.
+    std::vector<std::filesystem::path> firmwareFolders;
     /// The folders the model opened in the file manager.
     std::vector<std::filesystem::path> revealed;
 

@@ -1,12 +1,14 @@
 #include "kit/firmware/bundled_firmware.h"
 #include "kit/firmware/firmware_status.h"
 #include "kit/firmware/sha256.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/uf2_images.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace veltoria {
@@ -140,6 +142,69 @@ TEST(BundledFirmware, AcceptsAnUpperCaseDigest) {
 TEST(BundledFirmware, ManifestReadsBackWhatItWrites) {
     const BundledFirmware::Manifest original{"0.6.0", "fw.uf2", "AB12", "Board \"quoted\""};
     EXPECT_EQ(BundledFirmware::Manifest::decode(bytesOf(original.encode())), original);
+}
+
+TEST(BundledFirmware, TheFirstSourceWithAManifestDecides) {
+    const Bytes other = test::applicationImage(test::applicationCode(3));
+    FirmwareFolder empty, broken, first, second;
+    broken.files["firmware.json"] = bytesOf(manifest("1.0.0", "fw.uf2", "00"));
+    broken.files["fw.uf2"] = image;
+    const auto carried = [](FirmwareFolder& folder, const Bytes& bytes, const char* version) {
+        folder.files["firmware.json"] = bytesOf(manifest(version, "fw.uf2", SHA256::hex(bytes)));
+        folder.files["fw.uf2"] = bytes;
+    };
+    carried(first, image, "0.6.1");
+    carried(second, other, "0.6.2");
+    struct Case {
+        const char* name;
+        std::vector<BundledFirmware::FileReader> sources;
+        std::optional<std::size_t> source;
+        std::string versionOrError;
+    };
+    const Case cases[] = {
+        {"none holds one",
+         {empty.reader(), {}},
+         std::nullopt,
+         "This build of Veltoria carries no firmware."},
+        {"a reader that is not there is passed over",
+         {{}, first.reader(), second.reader()},
+         1,
+         "0.6.1"},
+        {"an empty folder is passed over", {empty.reader(), second.reader()}, 1, "0.6.2"},
+        // A folder whose firmware fails its checks is not silently replaced by another one.
+        {"a failing first one stops the search",
+         {broken.reader(), first.reader()},
+         0,
+         "The firmware in the app does not match its checksum."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first.reads.clear();
+        const auto found = loadFirstFirmware(c.sources);
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(found.firmware ? found.firmware->version().description() : found.firmware.error(),
+                  c.versionOrError);
+        if (c.source == 0u) {
+            EXPECT_TRUE(first.reads.empty()) << "a later source was read";
+        }
+    }
+}
+
+TEST(BundledFirmware, FolderReaderReadsOnlyRegularFilesOfBoundedSize) {
+    const test::TemporaryFolder folder("veltoria-firmware-folder");
+    test::writeFirmwareFolder(folder.path(), image, "0.6.2");
+    const auto reader = BundledFirmware::folderReader(folder.path());
+    const auto loaded = BundledFirmware::load(reader);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded->image(), image);
+
+    std::filesystem::create_directory(folder / "a-folder");
+    ASSERT_EQ(::mkfifo((folder / "a-fifo").c_str(), 0600), 0);
+    folder.write("too-large", Bytes(UF2::maxFileSize + 1, 0));
+    for (const char* name : {"missing", "a-folder", "a-fifo", "too-large"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(reader(name).has_value()); // and never waits on the FIFO
+    }
 }
 
 TEST(FirmwareStatus, ComparesMajorMinorAndPatch) {

@@ -1,0 +1,60 @@
+// Handed-over command lines: the bytes a later launch sends to the running application.
+//
+// Any bytes decode without reading past them; a complete message encodes back to the same bytes.
+// A command line made from the input encodes when it may, and decodes to itself, byte by byte as
+// it arrives: incomplete until the last byte.
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
+#include "kit/platform/launch_message.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltoria::fuzz {
+namespace {
+
+using LaunchMessage::Decoded;
+
+void checkBytes(std::string_view bytes) {
+    const Decoded decoded = LaunchMessage::decode(bytes);
+    if (decoded.state == Decoded::State::complete) {
+        FUZZ_CHECK(LaunchMessage::encode(decoded.arguments) == std::string(bytes));
+    }
+}
+
+void checkRoundTrip(FuzzInput& in) {
+    std::vector<std::string> arguments(static_cast<std::size_t>(in.range(0, 4)));
+    for (std::string& argument : arguments) {
+        for (auto n = in.range(0, 12); n > 0; --n) {
+            argument += static_cast<char>(in.byte());
+        }
+    }
+    const auto message = LaunchMessage::encode(arguments);
+    bool hasZero = false;
+    for (const std::string& argument : arguments) {
+        hasZero = hasZero || argument.find('\0') != std::string::npos;
+    }
+    FUZZ_CHECK(message.has_value() == !hasZero);
+    if (!message) {
+        return;
+    }
+    for (std::size_t size = 0; size < message->size(); ++size) {
+        FUZZ_CHECK(LaunchMessage::decode(std::string_view(*message).substr(0, size)).state ==
+                   Decoded::State::incomplete);
+    }
+    FUZZ_CHECK(LaunchMessage::decode(*message) == (Decoded{Decoded::State::complete, arguments}));
+}
+
+} // namespace
+} // namespace veltoria::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace veltoria::fuzz;
+    checkBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    FuzzInput in(data, size);
+    checkRoundTrip(in);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The application's start as its test runs it twice: the single-instance claim, then the window
+// over the fake instrument, and a later launch brought forward as the program does. Arguments:
+// the folder of the lock and the socket, then the command line. Prints "ready" once the window
+// is up, and for each later launch "launched tab=<tab> windows=<visible windows>"; a launch
+// that handed over prints "handed over" and exits 0.
+
+#include "app/platform/single_instance.h"
+#include "app/shell/content_view.h"
+#include "app/shell/launch_options.h"
+#include "tests/app/support/app_model_rig.h"
+#include "tests/app/support/fake_file_dialogs.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace veltoria;
+
+int visibleWindows() {
+    int count = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        count += widget->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QStringList arguments = QApplication::arguments();
+    const QString folder = arguments.takeAt(1);
+    SingleInstance instance(folder, QStringLiteral("peer"));
+    switch (instance.claim(arguments, std::chrono::seconds(30))) {
+    case SingleInstance::Claim::running:
+        break;
+    case SingleInstance::Claim::handedOver:
+        say(QStringLiteral("handed over"));
+        return 0;
+    default:
+        say(instance.errorText());
+        return 1;
+    }
+    test::AppModelRig rig;
+    rig.start();
+    test::FakeFileDialogs files;
+    ContentView window(*rig.model, rig.scheduler, files, LaunchOptions::parse(arguments));
+    window.show();
+    QObject::connect(&instance, &SingleInstance::launched, &window,
+                     [&](const QStringList& launched) {
+                         bringForward(window, *rig.model, LaunchOptions::parse(launched));
+                         say(QStringLiteral("launched tab=%1 windows=%2")
+                                 .arg(static_cast<int>(rig.model->tab()))
+                                 .arg(visibleWindows()));
+                     });
+    say(QStringLiteral("ready"));
+    return app.exec();
+}
