@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QUrl>
@@ -86,7 +87,7 @@ int main(int argc, char* argv[]) {
     veltoria::QtFileDialogs files;
     veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
-    window.resize(veltoria::ContentView::defaultSize);
+    window.resize(veltoria::ContentView::openingSize(window.screen()->availableGeometry()));
     window.show();
     return app.exec();
 }
