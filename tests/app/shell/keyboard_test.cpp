@@ -271,6 +271,10 @@ private slots:
                  }
                  return nullptr;
              }},
+            {"link button",
+             AppTab::settings,
+             {SettingsPage::connection},
+             [](Window& win) -> QWidget* { return win.view->settings()->backButton(); }},
             {"switch",
              AppTab::settings,
              {SettingsPage::connection},
