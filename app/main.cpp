@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QUrl>
@@ -149,7 +150,7 @@ int main(int argc, char* argv[]) {
     veltoria::QtFileDialogs files;
     veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
-    window.resize(veltoria::ContentView::defaultSize);
+    window.resize(veltoria::ContentView::openingSize(window.screen()->availableGeometry()));
     window.show();
     QObject::connect(
         &instance, &veltoria::SingleInstance::launched, &window, [&](const QStringList& arguments) {

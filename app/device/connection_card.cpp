@@ -3,6 +3,7 @@
 #include "app/look/busy_indicator.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/failure_note.h"
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
@@ -87,8 +88,7 @@ QString ConnectionCard::boardLine(const VeltoReply::Hello& hello) {
 
 QWidget* ConnectionCard::buildMidiFailure() {
     auto* content = new QWidget;
-    midiFailure_ = new IconLabel(QStringLiteral("exclamationmark.triangle"), QString());
-    midiFailure_->setColor(Color::red());
+    midiFailure_ = new FailureNote(Color::red(), TextStyle::body);
     column(content, 0)->addWidget(midiFailure_);
     return content;
 }
@@ -199,11 +199,8 @@ void ConnectionCard::refresh() {
     }
     switch (now) {
     case State::midiFailure: {
-        const QString text = QStringLiteral("MIDI is unavailable: ") +
-                             QString::fromStdString(model_.midiError().value_or(std::string()));
-        if (midiFailure_->text() != text) {
-            midiFailure_->setText(text);
-        }
+        midiFailure_->setText(QStringLiteral("MIDI is unavailable: ") +
+                              QString::fromStdString(model_.midiError().value_or(std::string())));
         break;
     }
     case State::found:

@@ -14,7 +14,7 @@ namespace veltoria {
 
 class ToggleSwitch;
 class AppModel;
-class IconLabel;
+class FailureNote;
 
 /// Home's card that tells where the link to the instrument stands and offers the one action
 /// that moves it on: plug in, connect, try again or disconnect. It only reads the model and
@@ -44,6 +44,8 @@ public:
     ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
     QPushButton* tryAgainButton() const { return tryAgain_; }
+    /// The MIDI failure: what failed in red, the advice after it in the normal text colour.
+    FailureNote* midiFailureNote() const { return midiFailure_; }
 
 private:
     QWidget* buildMidiFailure();
@@ -58,7 +60,7 @@ private:
     AppModel& model_;
     State shown_ = State::plugIn;
     std::array<QWidget*, 6> states_{};
-    IconLabel* midiFailure_ = nullptr;
+    FailureNote* midiFailure_ = nullptr;
     QPushButton* connect_ = nullptr;
     ToggleSwitch* autoConnect_ = nullptr;
     QPushButton* disconnect_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/device/device_tools_view.h"
 
 #include "app/device/status_row.h"
+#include "app/look/alert_box.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/refresh_gate.h"
@@ -126,15 +127,13 @@ void DeviceToolsView::askToRestore() {
         return;
     }
     confirmRestore_ = true;
-    auto* box = new QMessageBox(this);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(kRestoreTitle);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(kRestoreTitle);
+    QMessageBox* box =
+        AlertBox::make(this, AlertBox::Symbol::warning, kRestoreTitle, kRestoreTitle);
     box->setInformativeText(kRestoreMessage);
     QPushButton* restore =
-        box->addButton(QStringLiteral("Restore defaults"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+        AlertBox::addButton(box, QStringLiteral("Restore defaults"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(
+        AlertBox::addButton(box, QStringLiteral("Cancel"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, restore] {
         const bool confirmed = box->clickedButton() == restore;
         confirmRestore_ = false;

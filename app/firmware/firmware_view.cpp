@@ -5,6 +5,7 @@
 #include "app/look/card.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
+#include "app/look/link_button.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
@@ -150,14 +151,10 @@ void FirmwareView::buildBackups() {
 
 void FirmwareView::buildAdvanced() {
     Card* card = addSection(QStringLiteral("Advanced"));
-    assistantLink_ = new QToolButton;
-    assistantLink_->setText(
-        QStringLiteral("Check a UF2 file and drive with the command-line tools…"));
+    assistantLink_ =
+        new LinkButton(QStringLiteral("Check a UF2 file and drive with the command-line tools…"));
     assistantLink_->setIcon(
         IconLibrary::templateIcon(QStringLiteral("arrow.right"), Color::Veltoria::signal()));
-    assistantLink_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    assistantLink_->setAutoRaise(true);
-    assistantLink_->setCursor(Qt::PointingHandCursor);
     setForeground(assistantLink_, Color::Veltoria::signal());
     connect(assistantLink_, &QToolButton::clicked, this, &FirmwareView::openAssistant);
     card->addWidget(assistantLink_);

@@ -4,6 +4,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/card.h"
 #include "app/look/color.h"
+#include "app/look/failure_note.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/segment_button.h"
 #include "app/look/stepper.h"
@@ -292,7 +293,8 @@ void InstrumentControls::buildOutput(QVBoxLayout* column) {
     connect(midi_, &ToggleSwitch::clicked, this,
             [this](bool on) { model_.appInstrument().setInstrumentMIDI(on); });
     card->addWidget(midi_);
-    midiError_ = Typography::label(QString(), TextStyle::caption, V::amber());
+    midiError_ = new FailureNote(V::amber(), TextStyle::caption);
+    midiError_->hide();
     card->addWidget(midiError_);
 
     auto* channelRow = new QHBoxLayout;
@@ -363,7 +365,11 @@ void InstrumentControls::refresh() {
 
     syncChecked(midi_, instrument.appMIDIOn());
     const std::optional<std::string>& error = instrument.instrumentMIDIError();
-    syncText(midiError_, error ? QString::fromStdString(*error) : QString());
+    if (error) {
+        // Worded as Home words a MIDI failure, naming what could not start.
+        midiError_->setText(QStringLiteral("App-generated MIDI is unavailable: ") +
+                            QString::fromStdString(*error));
+    }
     syncShown(midiError_, error.has_value());
     syncText(channelLabel_, QStringLiteral("Channel %1").arg(prefs.channel + 1));
     channel_->setValue(prefs.channel);

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace veltoria {
 
 class AppModel;
+class FailureNote;
 class PrefSlider;
 class SegmentButton;
 class Stepper;
@@ -53,7 +54,8 @@ public:
     QPushButton* northButton() const { return north_; }
     QLabel* northLine() const { return northLine_; }
     ToggleSwitch* midiSwitch() const { return midi_; }
-    QLabel* midiError() const { return midiError_; }
+    /// Why switching application MIDI on failed; hidden while nothing failed.
+    FailureNote* midiError() const { return midiError_; }
     QLabel* channelLabel() const { return channelLabel_; }
     Stepper* channelStepper() const { return channel_; }
 
@@ -82,7 +84,7 @@ private:
     QPushButton* north_ = nullptr;
     QLabel* northLine_ = nullptr;
     ToggleSwitch* midi_ = nullptr;
-    QLabel* midiError_ = nullptr;
+    FailureNote* midiError_ = nullptr;
     QLabel* channelLabel_ = nullptr;
     Stepper* channel_ = nullptr;
 };

@@ -29,6 +29,7 @@ InstrumentView::InstrumentView(AppModel& model, QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::ClickFocus); // no unmarked stop in the Tab order
 
     auto* content = new QWidget;
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content);

@@ -65,6 +65,9 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
     column->addWidget(header_);
     hint_->setText(QString::fromUtf8(MonitorTexts::chooseSourceHint));
     column->addWidget(hint_);
+    // The channel choice picks what the panel below shows, not what the log keeps: it stands
+    // with the panel.
+    column->addWidget(buildChannelChoice());
     column->addWidget(channelLine_);
     column->addWidget(channel_);
     QLabel* explanation = captionLine("explanation");
@@ -79,16 +82,30 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
     refresh();
 }
 
-QWidget* MonitorView::buildControls() {
+QWidget* MonitorView::buildChannelChoice() {
     channelPicker_ = new QComboBox;
-    channelPicker_->setAccessibleName(QStringLiteral("Channel"));
+    channelPicker_->setAccessibleName(QStringLiteral("Channel shown live"));
     channelPicker_->setMaximumWidth(channelPickerMaxWidth);
     for (int channel = 0; channel < 16; ++channel) {
         channelPicker_->addItem(QStringLiteral("Ch %1").arg(channel + 1), channel);
     }
     connect(channelPicker_, &QComboBox::activated, this,
             [this](int index) { model_.setMonitorChannel(index); });
+    auto* label = new QLabel(QStringLiteral("Live state of"));
+    label->setBuddy(channelPicker_);
 
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("channelChoice"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(label);
+    layout->addWidget(channelPicker_);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* MonitorView::buildControls() {
     pause_ = new ToggleSwitch(QStringLiteral("Pause"));
     connect(pause_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setMonitorPaused(on); });
     hideRealtime_ = new ToggleSwitch(QStringLiteral("Hide clock / real-time"));
@@ -114,9 +131,7 @@ QWidget* MonitorView::buildControls() {
     // that no control is cut off.
     auto* controls = new AdaptiveRow({controlSpacing, Qt::AlignVCenter}, {8, Qt::AlignLeft});
     controls->setObjectName(QStringLiteral("controls"));
-    controls->addWidget(rowOf({new QLabel(QStringLiteral("Channel")), channelPicker_, pause_,
-                               hideRealtime_, hideVeltoSysEx_},
-                              controlSpacing));
+    controls->addWidget(rowOf({pause_, hideRealtime_, hideVeltoSysEx_}, controlSpacing));
     controls->addWidget(rowOf({clear, exportButton_}, controlSpacing));
     return controls;
 }

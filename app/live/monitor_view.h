@@ -40,6 +40,8 @@ public:
     QString portName() const;
 
     ChannelPanel* channelPanel() const { return channel_; }
+    /// Chooses the channel whose live state the panel shows.
+    QComboBox* channelPicker() const { return channelPicker_; }
     EventList* eventList() const { return list_; }
     CSVExport* csvExport() const { return export_; }
 
@@ -48,6 +50,7 @@ protected:
 
 private:
     QWidget* buildControls();
+    QWidget* buildChannelChoice();
     void refresh();
 
     AppModel& model_;

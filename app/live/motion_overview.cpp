@@ -89,7 +89,8 @@ SymbolTickLabel* symbolLabel(const char* name, FontVariant variant = {}) {
 
 MotionOverview::MotionOverview(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model),
-      grid_(new CardGrid(minimumColumnWidth, spacing, Qt::AlignTop)) {
+      // Cards side by side end level: each takes its row's height, its content at the top.
+      grid_(new CardGrid(minimumColumnWidth, spacing)) {
     setObjectName(QStringLiteral("overview"));
     QVBoxLayout* column = panelColumn(this, 0);
     column->addWidget(grid_);

@@ -1,6 +1,7 @@
 #include "app/live/segmented_picker.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/widget_sync.h"
 
 #include <QButtonGroup>
@@ -40,11 +41,8 @@ void Segment::paintEvent(QPaintEvent*) {
         painter.setBrush(Color::Veltoria::unavailable());
         painter.drawRoundedRect(QRectF(rect()), segmentRadius, segmentRadius);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Color::Veltoria::signal(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), segmentRadius,
-                                segmentRadius);
+    if (FocusRing::shown(this)) {
+        FocusRing::draw(painter, QRectF(rect()), segmentRadius);
     }
     painter.setPen(isChecked() ? Color::Veltoria::warmWhite() : Color::Veltoria::ashLight());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -1,6 +1,7 @@
 #include "app/look/capsule_button.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/typography.h"
 
 #include <QEvent>
@@ -90,9 +91,8 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     if (colors.outline.isValid()) {
         painter.strokePath(shape, QPen(colors.outline, 1.0));
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.strokePath(capsule(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5)),
-                           QPen(Color::Veltoria::warmWhite(), 1.5));
+    if (FocusRing::shown(this)) {
+        FocusRing::draw(painter, capsule(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5)));
     }
     painter.setFont(labelFont());
     painter.setPen(colors.label);

@@ -16,6 +16,10 @@ ColumnPage::ColumnPage(QWidget* parent) : QScrollArea(parent) {
     setWidget(content);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own in the Tab order, where it would hold the focus without showing it;
+    // Tab scrolls each control it reaches into view, and a click on the page lets the keys
+    // scroll it.
+    setFocusPolicy(Qt::ClickFocus);
     veltoriaGround(this);
 }
 

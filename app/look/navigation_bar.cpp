@@ -3,25 +3,48 @@
 #include "app/look/color.h"
 #include "app/look/column_page.h"
 #include "app/look/icon_library.h"
+#include "app/look/link_button.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace veltoria {
 
+namespace {
+
+// Whether `widget` is a field the user types into, where Backspace deletes text.
+bool takesText(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !text->isReadOnly();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        return !rich->isReadOnly();
+    }
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+} // namespace
+
 NavigationBar::NavigationBar(QWidget* parent)
-    : QWidget(parent), back_(new QToolButton), title_(new QLabel) {
+    : QWidget(parent), back_(new LinkButton), title_(new QLabel) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(ColumnPage::padding, 8, ColumnPage::padding, 4);
     // Equal side columns keep the title centred whatever the back button's width.
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
     back_->setObjectName(QStringLiteral("back"));
-    back_->setAutoRaise(true);
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setIcon(
         IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
     setForeground(back_, Color::Veltoria::signal());
@@ -31,6 +54,12 @@ NavigationBar::NavigationBar(QWidget* parent)
     back_->setSizePolicy(backPolicy);
     back_->hide();
     layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    addBackKey(QKeySequence(Qt::Key_Escape));
+    addBackKey(QKeySequence(Qt::Key_Backspace));
+    // Alt+Left, and the keyboard's own Back key where it has one.
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Back)) {
+        addBackKey(keys);
+    }
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(Typography::font(TextStyle::headline));
     layout->addWidget(title_, 0, 1, Qt::AlignCenter);
@@ -40,9 +69,35 @@ QString NavigationBar::title() const {
     return title_->text();
 }
 
+void NavigationBar::addBackKey(const QKeySequence& keys) {
+    // One shortcut a sequence: two for the same keys would be ambiguous and neither would run.
+    for (const QShortcut* shortcut : shortcuts_) {
+        if (shortcut->key() == keys) {
+            return;
+        }
+    }
+    // For the whole window while the bar is on screen (a hidden tab's bar is not), and only
+    // away from the root, so that these keys keep their other uses there.
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setEnabled(false);
+    connect(shortcut, &QShortcut::activated, this, [this, keys] {
+        // A text field keeps Backspace for itself; the check covers fields that do not claim
+        // the key before shortcuts see it.
+        if (keys == QKeySequence(Qt::Key_Backspace) && takesText(QApplication::focusWidget())) {
+            return;
+        }
+        emit backRequested();
+    });
+    shortcuts_.push_back(shortcut);
+}
+
 void NavigationBar::setPage(const QString& title, const std::optional<QString>& back) {
     title_->setText(title);
     back_->setVisible(back.has_value());
+    for (QShortcut* shortcut : shortcuts_) {
+        shortcut->setEnabled(back.has_value());
+    }
     if (back) {
         back_->setText(*back);
     }

@@ -4,8 +4,11 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
+class QKeySequence;
 class QLabel;
+class QShortcut;
 class QToolButton;
 
 namespace veltoria {
@@ -13,7 +16,9 @@ namespace veltoria {
 /// The bar over a navigation stack: the page's title centred, and at the leading edge a back
 /// button that names the page it leads to. At the root the button is hidden but keeps its
 /// height, so the title stays put between pages; the bar's margins follow its width, so the
-/// button lines up with the pages' content column.
+/// button lines up with the pages' content column. Away from the root, Escape, Alt+Left and
+/// Backspace go back too while the bar is on screen (Backspace not while a text field takes
+/// it).
 class NavigationBar : public QWidget {
     Q_OBJECT
 
@@ -35,8 +40,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void addBackKey(const QKeySequence& keys);
+
     QToolButton* back_;
     QLabel* title_;
+    std::vector<QShortcut*> shortcuts_;
 };
 
 } // namespace veltoria

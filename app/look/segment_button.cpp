@@ -1,6 +1,7 @@
 #include "app/look/segment_button.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 
 #include <QPainter>
 
@@ -22,6 +23,9 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(area, 6, 6);
+    if (FocusRing::shown(this)) {
+        FocusRing::draw(painter, area, 6);
+    }
     painter.setPen(chosen && isEnabled() ? V::black() : (isEnabled() ? V::warmWhite() : V::ash()));
     painter.drawText(area, Qt::AlignCenter, text());
 }

@@ -1,6 +1,7 @@
 #include "app/look/toggle_switch.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -67,8 +68,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(track, radius, radius);
     painter.fillPath(capsule, colors.track);
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.strokePath(capsule, QPen(Color::Veltoria::warmWhite(), 1.5));
+    if (FocusRing::shown(this)) {
+        FocusRing::draw(painter, capsule);
     }
 
     const qreal inset = 2;

@@ -4,11 +4,14 @@
 #include "app/look/typography.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace veltoria {
 
@@ -16,9 +19,16 @@ namespace {
 
 constexpr qreal barRadius = 4;
 
+// The note names: 10 points at the 13-point body text the strip is drawn for, following a
+// larger desktop text in proportion.
 QFont labelFont(bool bold) {
+    constexpr double points = 10;
+    constexpr double designedBodyPoints = 13;
     QFont font = Typography::font(TextStyle::caption2);
-    font.setPointSizeF(10);
+    const QFont bodyFont = Typography::font(TextStyle::body);
+    const double body =
+        bodyFont.pointSizeF() > 0 ? bodyFont.pointSizeF() : QFontInfo(bodyFont).pointSizeF();
+    font.setPointSizeF(std::max(points, points * body / designedBodyPoints));
     font.setBold(bold);
     return font;
 }

@@ -133,8 +133,9 @@ public:
     /// draft returns to its stock sound.
     void restoreBuiltIn(const std::string& id);
     /// Adds the preset in the file at `file` (see `PresetFile::read`) as a new preset with a
-    /// fresh id.
-    void importPreset(const std::filesystem::path& file);
+    /// fresh id, and gives that id. On failure gives nothing and the preset error says that
+    /// nothing was imported from the file, and why.
+    std::optional<Uuid> importPreset(const std::filesystem::path& file);
     /// Writes `preset` to `file` (see `PresetFile::write`).
     void exportPreset(const Preset& preset, const std::filesystem::path& file);
 

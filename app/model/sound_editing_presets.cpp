@@ -118,18 +118,24 @@ void SoundEditing::restoreBuiltIn(const std::string& id) {
     }
 }
 
-void SoundEditing::importPreset(const std::filesystem::path& file) {
+std::optional<Uuid> SoundEditing::importPreset(const std::filesystem::path& file) {
     const auto held = batch();
     Result<Preset> preset = PresetFile::read(file);
     if (!preset) {
         setPresetError(preset.error());
-        return;
+        return std::nullopt;
     }
     // The id in the file is never used: importing a file twice gives two presets.
     preset->id = Uuid::random();
-    if (stored(presetStore_.save(*preset), presetStore_)) {
-        reloadPresets();
+    Result<void> saved = presetStore_.save(*preset);
+    if (!saved) {
+        saved = Failure{PresetFile::notImported(file, saved.error())};
     }
+    if (!stored(saved, presetStore_)) {
+        return std::nullopt;
+    }
+    reloadPresets();
+    return preset->id;
 }
 
 void SoundEditing::exportPreset(const Preset& preset, const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -22,7 +23,8 @@ public:
         QStringList nameFilters;
         /// For saving: the file name offered.
         QString suggestedName;
-        /// The folder the dialog starts in; empty for the last one used.
+        /// The folder the dialog starts in; empty for the last one a file was chosen in, else
+        /// the user's home folder.
         QString directory;
         /// The text of the button that confirms the choice; empty for the dialog's own.
         QString acceptLabel = {};
@@ -41,12 +43,19 @@ public:
     virtual void openFolder(QWidget* parent, const Request& request, Answer answer) = 0;
 };
 
-/// The desktop's own file dialogs, each opened window-modal and without a nested event loop.
+/// The desktop's own file dialogs, each opened window-modal and without a nested event loop,
+/// in the window's colours where the dialog is Qt's own. A dialog that names no folder starts
+/// where the last file was chosen, else in the home folder, never in the process's working
+/// folder.
 class QtFileDialogs final : public FileDialogs {
 public:
     void openFile(QWidget* parent, const Request& request, Answer answer) override;
     void saveFile(QWidget* parent, const Request& request, Answer answer) override;
     void openFolder(QWidget* parent, const Request& request, Answer answer) override;
+
+private:
+    // Shared with the open dialogs, which may answer after this object is gone.
+    std::shared_ptr<QString> lastFolder_ = std::make_shared<QString>();
 };
 
 } // namespace veltoria

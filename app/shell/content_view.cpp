@@ -55,6 +55,10 @@ ContentView::~ContentView() {
     disconnect(&model_, nullptr, gate_, nullptr);
 }
 
+QSize ContentView::openingSize(const QRect& available) {
+    return available.isEmpty() ? defaultSize : defaultSize.boundedTo(available.size());
+}
+
 void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));

@@ -5,6 +5,7 @@
 #include "app/shell/launch_options.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ public:
     static constexpr std::chrono::milliseconds splashFade{250};
     static constexpr std::chrono::milliseconds splashSkipFade{150};
     static constexpr QSize defaultSize{980, 720};
+
+    /// The size the window opens at: the default size, made smaller where the screen's
+    /// `available` area (without panels and docks) is, so that the window is whole on screen.
+    static QSize openingSize(const QRect& available);
 
     /// Builds the tabs over `model` and, unless the options skip it, the splash. `scheduler`
     /// times the splash; `files` asks the user for files for the views that import and export.

@@ -5,22 +5,29 @@
 #include "app/device/bluetooth_midi_button.h"
 #include "app/device/hardware_summary_view.h"
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veltoria {
 
 namespace {
 
 constexpr int symbolSide = 20;
+constexpr int chevronSide = 12;
+constexpr qreal rowRadius = 8;
+constexpr int rowMarginY = 4;
 
 } // namespace
 
@@ -33,12 +40,15 @@ SettingsRow::SettingsRow(SettingsPage page, const QString& title,
     setAttribute(Qt::WA_Hover); // repaints on entering and leaving, for the highlight
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(6, rowMarginY, 6, rowMarginY);
     layout->setSpacing(12);
+    // The symbols follow the text's size, from their size at the usual one up.
+    const int lineHeight = QFontMetrics(title_->font()).height();
+    const int side = std::max(symbolSide, lineHeight);
     auto* icon = new QLabel;
-    icon->setPixmap(IconLibrary::templatePixmap(symbol, Color::Veltoria::ashLight(), symbolSide,
+    icon->setPixmap(IconLibrary::templatePixmap(symbol, Color::Veltoria::ashLight(), side,
                                                 devicePixelRatioF()));
-    icon->setFixedSize(symbolSide, symbolSide);
+    icon->setFixedSize(side, side);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -52,7 +62,8 @@ SettingsRow::SettingsRow(SettingsPage page, const QString& title,
 
     auto* chevron = new QLabel;
     chevron->setPixmap(IconLibrary::templatePixmap(
-        QStringLiteral("arrow.right"), Color::Veltoria::ash(), 12, devicePixelRatioF()));
+        QStringLiteral("arrow.right"), Color::Veltoria::ash(),
+        std::max(chevronSide, lineHeight * 3 / 5), devicePixelRatioF()));
     layout->addWidget(chevron, 0, Qt::AlignVCenter);
     // The row takes every press, whichever of its parts is under the pointer.
     for (QWidget* part : findChildren<QWidget*>()) {
@@ -69,26 +80,32 @@ QSize SettingsRow::sizeHint() const {
 }
 
 void SettingsRow::paintEvent(QPaintEvent*) {
-    if (!underMouse() && !isDown()) {
-        return;
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
+    if (underMouse() || isDown()) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
+        painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
+    }
+    if (FocusRing::shown(this)) {
+        FocusRing::draw(painter, QRectF(rect()), rowRadius);
+    }
 }
 
 SettingsList::SettingsList(AppModel& model, QWidget* parent) : GroupedForm(parent), model_(model) {
     setWindowTitle(QStringLiteral("Settings"));
+    // Tighter than a form, so that the whole list fits the window's default size with an
+    // instrument connected.
+    column()->setSpacing(4);
     buildHardwareSection();
 
-    addSection()->addWidget(
-        row(SettingsPage::mapping, QStringLiteral("Sound & mapping"),
-            QStringLiteral("What plays the notes, controllers, taps, strikes and gestures"),
-            QStringLiteral("slider.horizontal.3")));
+    rowCard(addSection())
+        ->addWidget(
+            row(SettingsPage::mapping, QStringLiteral("Sound & mapping"),
+                QStringLiteral("What plays the notes, controllers, taps, strikes and gestures"),
+                QStringLiteral("slider.horizontal.3")));
 
-    Card* tools = addSection(QStringLiteral("Connection and tools"));
+    Card* tools = rowCard(addSection(QStringLiteral("Connection and tools")));
     tools->addWidget(row(SettingsPage::connection, QStringLiteral("Connection"),
                          QStringLiteral("MIDI ports and automatic connection"),
                          QStringLiteral("cable.connector")));
@@ -102,12 +119,23 @@ SettingsList::SettingsList(AppModel& model, QWidget* parent) : GroupedForm(paren
                          QStringLiteral("Check and install firmware updates"),
                          QStringLiteral("arrow.down.circle")));
 
-    addSection()->addWidget(row(SettingsPage::about, QStringLiteral("About Veltoria"), std::nullopt,
-                                QStringLiteral("info.circle")));
+    rowCard(addSection())
+        ->addWidget(row(SettingsPage::about, QStringLiteral("About Veltoria"), std::nullopt,
+                        QStringLiteral("info.circle")));
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
     refresh();
+}
+
+Card* SettingsList::rowCard(Card* card) {
+    // The rows stand against each other, as a list's do, and their own margins make up the
+    // card's padding above and below, so that their texts sit as far in as any card's.
+    QVBoxLayout* rows = card->contentLayout();
+    rows->setSpacing(0);
+    rows->setContentsMargins(Card::padding, Card::padding - rowMarginY, Card::padding,
+                             Card::padding - rowMarginY);
+    return card;
 }
 
 SettingsRow* SettingsList::row(SettingsPage page, const QString& title,

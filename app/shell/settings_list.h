@@ -55,6 +55,8 @@ public:
     QWidget* bluetoothPanel() const { return bluetooth_; }
 
 private:
+    /// `card`, made to hold rows.
+    static Card* rowCard(Card* card);
     void buildHardwareSection();
     void refresh();
 

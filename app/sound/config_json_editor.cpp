@@ -1,5 +1,6 @@
 #include "app/sound/config_json_editor.h"
 
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
@@ -31,8 +32,8 @@ ConfigJSONEditor::ConfigJSONEditor(AppModel& model, QWidget* parent)
     : QDialog(parent), model_(model), text_(new QPlainTextEdit),
       error_(
           new IconLabel(QStringLiteral("exclamationmark.triangle"), QString(), TextStyle::callout)),
-      use_(new QPushButton(QStringLiteral("Use"))),
-      cancel_(new QPushButton(QStringLiteral("Cancel"))) {
+      use_(new PrimaryButton(QStringLiteral("Use"))),
+      cancel_(new SecondaryButton(QStringLiteral("Cancel"))) {
     setWindowTitle(QStringLiteral("Configuration data"));
     setMinimumSize(minimumSheetSize);
     setPalette(stagePalette());

@@ -3,6 +3,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
+#include "app/look/link_button.h"
 #include "app/look/typography.h"
 #include "app/look/zone_strip.h"
 #include "app/model/app_model.h"
@@ -322,12 +323,9 @@ void MappingView::buildFlickSection() {
 
 void MappingView::buildDataSection() {
     Card* card = addSection(QStringLiteral("6 · Configuration data"));
-    everyParameter_ = new QToolButton;
-    everyParameter_->setText(
-        QStringLiteral("Every parameter (%1)").arg(VeltoParams::allCases.size()));
+    everyParameter_ =
+        new LinkButton(QStringLiteral("Every parameter (%1)").arg(VeltoParams::allCases.size()));
     everyParameter_->setCheckable(true);
-    everyParameter_->setAutoRaise(true);
-    everyParameter_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     everyParameter_->setArrowType(Qt::RightArrow);
     card->addWidget(everyParameter_);
 

@@ -1,21 +1,29 @@
 #include "app/sound/preset_card.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/icon_library.h"
+#include "app/look/link_button.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
 
+#include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 namespace veltoria {
 
@@ -23,6 +31,13 @@ namespace {
 
 constexpr qreal cornerRadius = 20;
 constexpr int padding = 12;
+constexpr int symbolFrame = 30;
+// The least space under the summary, and how far the "Edit" button stands in from the corner.
+constexpr int bottomSpace = 18;
+constexpr int editInset = 8;
+constexpr int highlightMilliseconds = 2500;
+// How far the highlight moves the card's fill towards the accent at its strongest.
+constexpr qreal highlightShare = 0.35;
 
 // A small label on an amber capsule.
 class BadgeLabel : public QLabel {
@@ -49,6 +64,11 @@ protected:
     }
 };
 
+// The sound's symbol: as tall as a line of the title2 text.
+int symbolSide() {
+    return QFontMetrics(Typography::font(TextStyle::title2)).height();
+}
+
 } // namespace
 
 /// Text wrapped to the width it is given and cut after a number of lines, the last one ending
@@ -70,28 +90,9 @@ public:
     }
 
     /// The lines shown at `width`, the last one cut with an ellipsis when the text goes on.
-    QStringList lines(int width) const {
-        width = std::max(width, 1);
-        QStringList shown;
-        QTextLayout layout(text_, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            const bool more = line.textStart() + line.textLength() < text_.size();
-            if (shown.size() == maxLines_ - 1 && more) {
-                // The last line holds the rest, cut to the width.
-                shown << QFontMetrics(font()).elidedText(text_.mid(line.textStart()),
-                                                         Qt::ElideRight, width);
-                break;
-            }
-            shown << text_.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return shown;
-    }
+    QStringList lines(int width) const { return layOut(width).first; }
+    /// Whether the text goes on past the last line shown at `width`.
+    bool isCut(int width) const { return layOut(width).second; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -117,21 +118,56 @@ protected:
     }
 
 private:
+    // The lines at `width`, and whether the text was cut to fit them.
+    std::pair<QStringList, bool> layOut(int width) const {
+        width = std::max(width, 1);
+        QStringList shown;
+        bool cut = false;
+        QTextLayout layout(text_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const bool more = line.textStart() + line.textLength() < text_.size();
+            if (shown.size() == maxLines_ - 1 && more) {
+                // The last line holds the rest, cut to the width.
+                shown << QFontMetrics(font()).elidedText(text_.mid(line.textStart()),
+                                                         Qt::ElideRight, width);
+                cut = true;
+                break;
+            }
+            // A single word wider than the line is broken, which cuts nothing.
+            shown << text_.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return {shown, cut};
+    }
+
     int maxLines_;
     QString text_;
 };
 
+int PresetCard::minimumWidthFor(const QFont& body) {
+    constexpr double designedBodyPoints = 13;
+    // The size asked for, not the one the installed fonts round it to.
+    const double points = body.pointSizeF() > 0 ? body.pointSizeF() : QFontInfo(body).pointSizeF();
+    return std::max(minimumWidth, qRound(minimumWidth * points / designedBodyPoints));
+}
+
 PresetCard::PresetCard(QWidget* parent)
     : QAbstractButton(parent), symbol_(new QLabel),
-      name_(new ClampedText(1, QSizePolicy::Preferred)), badge_(new BadgeLabel), check_(new QLabel),
-      summary_(new ClampedText(summaryLines, QSizePolicy::Expanding)),
+      name_(new ClampedText(nameLines, QSizePolicy::Preferred)), badge_(new BadgeLabel),
+      check_(new QLabel), summary_(new ClampedText(summaryLines, QSizePolicy::Expanding)),
       note_(Typography::label(QString(), TextStyle::caption, Color::Veltoria::amber())),
-      edit_(new QToolButton(this)) {
+      edit_(new LinkButton(QStringLiteral("Edit"), this)) {
     setCursor(Qt::PointingHandCursor);
-    setMinimumSize(minimumWidth, minimumHeight);
+    setMinimumSize(minimumWidthFor(Typography::font(TextStyle::body)), minimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    symbol_->setFixedWidth(30);
+    // A frame 30 points wide, or the symbol's own size at a larger text.
+    symbol_->setFixedWidth(std::max(symbolFrame, symbolSide()));
     symbol_->setAlignment(Qt::AlignCenter);
     name_->setFont(Typography::font(TextStyle::headline));
     check_->setPixmap(IconLibrary::templatePixmap(QStringLiteral("checkmark.circle.fill"),
@@ -146,29 +182,32 @@ PresetCard::PresetCard(QWidget* parent)
 
     summary_->setFont(Typography::font(TextStyle::caption));
     setForeground(summary_, Color::secondary());
+    buildEditButton();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(6);
     column->addLayout(header);
     column->addWidget(summary_);
     column->addWidget(note_);
-    column->addSpacing(18);
+    // Room for the "Edit" button in the corner, which grows with a larger text.
+    column->addSpacing(std::max(bottomSpace, edit_->sizeHint().height() + editInset - padding + 2));
     column->addStretch(1);
     // Clicks on the face belong to the card, not to its labels.
     for (QWidget* part : std::initializer_list<QWidget*>{symbol_, badge_, check_, note_}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    draw();
+}
 
-    edit_->setText(QStringLiteral("Edit"));
+void PresetCard::buildEditButton() {
     edit_->setIcon(
         IconLibrary::templateIcon(QStringLiteral("pencil"), Color::Veltoria::ashLight()));
-    edit_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    edit_->setAutoRaise(true);
     Typography::apply(edit_, TextStyle::footnote);
+    const int side = QFontMetrics(edit_->font()).height();
+    edit_->setIconSize(QSize(side, side)); // follows the text's size
     setForeground(edit_, Color::Veltoria::ashLight());
     edit_->setToolTip(QStringLiteral("Open in the editor; changes play live"));
     connect(edit_, &QToolButton::clicked, this, &PresetCard::editRequested);
-    draw();
 }
 
 QLabel* PresetCard::badgeLabel() const {
@@ -177,6 +216,51 @@ QLabel* PresetCard::badgeLabel() const {
 
 QString PresetCard::shownSummary() const {
     return summary_->lines(summary_->width()).join(QLatin1Char('\n'));
+}
+
+QString PresetCard::shownName() const {
+    return name_->lines(name_->width()).join(QLatin1Char('\n'));
+}
+
+QString PresetCard::cutTextTip() const {
+    if (!name_->isCut(name_->width()) && !summary_->isCut(summary_->width())) {
+        return {};
+    }
+    return face_.name + QStringLiteral("\n") + face_.summary;
+}
+
+void PresetCard::highlight() {
+    if (highlighter_ == nullptr) {
+        highlighter_ = new QVariantAnimation(this);
+        highlighter_->setStartValue(1.0);
+        highlighter_->setEndValue(0.0);
+        highlighter_->setDuration(highlightMilliseconds);
+        // Strong for a while, then gone quickly: long enough to be found after a scroll.
+        highlighter_->setEasingCurve(QEasingCurve::InCubic);
+        connect(highlighter_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            highlight_ = v.toReal();
+            update();
+        });
+    }
+    highlighter_->stop();
+    highlight_ = 1;
+    highlighter_->start();
+    update();
+}
+
+bool PresetCard::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // Only what the card had to cut; a card that shows everything has no tip.
+        const QString tip = cutTextTip();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 void PresetCard::setFace(const Face& face) {
@@ -190,8 +274,7 @@ void PresetCard::setFace(const Face& face) {
 void PresetCard::draw() {
     const Face& face = face_;
     const QColor tint = face.isActive ? Color::Veltoria::signal() : Color::Veltoria::ashLight();
-    const int side = QFontMetrics(Typography::font(TextStyle::title2)).height();
-    symbol_->setPixmap(IconLibrary::templatePixmap(face.symbol, tint, side));
+    symbol_->setPixmap(IconLibrary::templatePixmap(face.symbol, tint, symbolSide()));
     name_->setText(face.name);
     badge_->setText(face.badge.value_or(QString()));
     syncShown(badge_, face.badge.has_value());
@@ -207,7 +290,8 @@ void PresetCard::draw() {
 
 QSize PresetCard::sizeHint() const {
     // Every card asks for the same width, so that the grid's columns come out equal.
-    return {minimumWidth, std::max(minimumHeight, QAbstractButton::sizeHint().height())};
+    return {minimumWidthFor(Typography::font(TextStyle::body)),
+            std::max(minimumHeight, QAbstractButton::sizeHint().height())};
 }
 
 int PresetCard::heightForWidth(int width) const {
@@ -215,7 +299,8 @@ int PresetCard::heightForWidth(int width) const {
 }
 
 QSize PresetCard::minimumSizeHint() const {
-    return QSize(minimumWidth, std::max(minimumHeight, layout()->minimumSize().height()));
+    return QSize(minimumWidthFor(Typography::font(TextStyle::body)),
+                 std::max(minimumHeight, layout()->minimumSize().height()));
 }
 
 void PresetCard::resizeEvent(QResizeEvent* event) {
@@ -225,8 +310,8 @@ void PresetCard::resizeEvent(QResizeEvent* event) {
 
 void PresetCard::placeEditButton() {
     const QSize size = edit_->sizeHint();
-    edit_->setGeometry(width() - size.width() - 8, height() - size.height() - 8, size.width(),
-                       size.height());
+    edit_->setGeometry(width() - size.width() - editInset, height() - size.height() - editInset,
+                       size.width(), size.height());
     edit_->raise();
 }
 
@@ -235,9 +320,22 @@ void PresetCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Color::Veltoria::graphite());
+    QColor fill = Color::Veltoria::graphite();
+    if (highlight_ > 0) {
+        // Warmed towards the accent while highlighted.
+        const QColor& accent = Color::Veltoria::signal();
+        const qreal share = highlightShare * highlight_;
+        fill.setRgbF(fill.redF() + (accent.redF() - fill.redF()) * share,
+                     fill.greenF() + (accent.greenF() - fill.greenF()) * share,
+                     fill.blueF() + (accent.blueF() - fill.blueF()) * share);
+    }
+    painter.fillPath(shape, fill);
     if (face_.isActive) {
         painter.strokePath(shape, QPen(Color::Veltoria::signal(), 2));
+    }
+    if (FocusRing::shown(this)) {
+        // Inside the active outline, so that both show.
+        FocusRing::draw(painter, QRectF(rect()).adjusted(3, 3, -3, -3), cornerRadius - 3);
     }
 }
 

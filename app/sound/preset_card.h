@@ -5,8 +5,10 @@
 
 #include <optional>
 
+class QFont;
 class QLabel;
 class QToolButton;
+class QVariantAnimation;
 
 namespace veltoria {
 
@@ -22,9 +24,16 @@ class PresetCard : public QAbstractButton {
     Q_OBJECT
 
 public:
+    /// The least width of a card at the 13-point body text the cards are drawn for.
     static constexpr int minimumWidth = 230;
+    /// The least width of a card, and of the grid's columns, for `body` as the body text:
+    /// `minimumWidth`, grown in proportion with a larger text, so that a larger desktop font
+    /// gets wider cards rather than names and summaries cut short.
+    static int minimumWidthFor(const QFont& body);
     static constexpr int minimumHeight = 124;
     static constexpr int summaryLines = 4;
+    /// A long name wraps onto a second line before it is cut.
+    static constexpr int nameLines = 2;
 
     /// What the card shows.
     struct Face {
@@ -48,6 +57,17 @@ public:
     QLabel* checkmark() const { return check_; }
     /// The summary as drawn, cut at the fourth line.
     QString shownSummary() const;
+    /// The name as drawn, wrapped and cut at the second line.
+    QString shownName() const;
+    /// The tip shown over the card: its full name and summary while either is cut, else
+    /// nothing.
+    QString cutTextTip() const;
+
+    /// Draws attention to the card for a moment, for a card the user has just added: a ring
+    /// that fades out. Main thread only.
+    void highlight();
+    /// How strongly the highlight shows, from 1 when it starts to 0 once it is gone.
+    qreal highlightStrength() const { return highlight_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,10 +78,12 @@ signals:
     void editRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildEditButton();
     void draw();
     void placeEditButton();
 
@@ -73,6 +95,8 @@ private:
     ClampedText* summary_;
     QLabel* note_;
     QToolButton* edit_;
+    QVariantAnimation* highlighter_ = nullptr;
+    qreal highlight_ = 0;
 };
 
 } // namespace veltoria

@@ -1,5 +1,6 @@
 #include "app/sound/presets_view.h"
 
+#include "app/look/alert_box.h"
 #include "app/look/capsule_button.h"
 #include "app/look/card_grid.h"
 #include "app/look/color.h"
@@ -8,6 +9,7 @@
 #include "app/look/icon_library.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/tab_order.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
@@ -25,7 +27,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,6 +143,8 @@ void PresetsView::refreshBar() {
 
 void PresetsView::setInstrument(QWidget* entryCard, std::function<QWidget*()> makeScreen) {
     entrySlot_->addWidget(entryCard);
+    // Where it stands on the page: after the bar, before the cards below it.
+    placeInTabOrderAfter(bar_->backButton(), entryCard);
     makeInstrument_ = std::move(makeScreen);
     syncInstrument();
 }
@@ -188,7 +194,7 @@ QWidget* PresetsView::buildPage() {
 }
 
 QWidget* PresetsView::buildBuiltIns() {
-    builtIns_ = new CardGrid(PresetCard::minimumWidth);
+    builtIns_ = new CardGrid(PresetCard::minimumWidthFor(Typography::font(TextStyle::body)));
     std::vector<QWidget*> cards;
     for (const BuiltInPreset& builtIn : BuiltInPreset::all()) {
         PresetCard* card = makeCard();
@@ -224,7 +230,7 @@ void PresetsView::buildMyPresets(QVBoxLayout* column) {
                        "computer, because Veltoria itself forgets changes when unplugged."),
         TextStyle::callout, Color::secondary());
     column->addWidget(empty_);
-    saved_ = new CardGrid(PresetCard::minimumWidth);
+    saved_ = new CardGrid(PresetCard::minimumWidthFor(Typography::font(TextStyle::body)));
     column->addWidget(saved_);
 }
 
@@ -422,16 +428,14 @@ QMenu* PresetsView::savedMenu(const Uuid& id) {
 void PresetsView::askRestore(const std::string& id) {
     const std::optional<BuiltInPreset> sound = builtIn(id);
     const QString name = sound ? qtext(sound->name) : QString();
-    confirmRestore_ =
-        new QMessageBox(QMessageBox::Question, QStringLiteral("Restore the original %1?").arg(name),
-                        QStringLiteral("Your changes to this built-in preset are "
-                                       "discarded."),
-                        QMessageBox::Cancel, this);
-    confirmRestore_->setTextFormat(Qt::PlainText);
-    confirmRestore_->setPalette(stagePalette());
+    confirmRestore_ = AlertBox::make(
+        this, AlertBox::Symbol::question, QStringLiteral("Restore the original %1?").arg(name),
+        QStringLiteral("Your changes to this built-in preset are discarded."));
     confirmRestore_->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* restore = confirmRestore_->addButton(QStringLiteral("Restore original"),
-                                                      QMessageBox::DestructiveRole);
+    confirmRestore_->setDefaultButton(
+        AlertBox::addButton(confirmRestore_, QStringLiteral("Cancel"), QMessageBox::RejectRole));
+    QPushButton* restore = AlertBox::addButton(confirmRestore_, QStringLiteral("Restore original"),
+                                               QMessageBox::DestructiveRole);
     connect(restore, &QPushButton::clicked, this,
             [this, id] { model_.sound().restoreBuiltIn(id); });
     confirmRestore_->open();
@@ -461,7 +465,28 @@ void PresetsView::askImport() {
     };
     files_.openFile(this, request, [view = QPointer(this)](std::optional<QString> path) {
         if (view && path) {
-            view->model_.sound().importPreset(path->toStdString());
+            if (const std::optional<Uuid> id =
+                    view->model_.sound().importPreset(path->toStdString())) {
+                view->showImported(*id);
+            }
+        }
+    });
+}
+
+void PresetsView::showImported(const Uuid& id) {
+    refresh(); // the new card, now rather than on the next turn
+    const auto found = std::find_if(savedCards_.begin(), savedCards_.end(),
+                                    [&](const auto& entry) { return entry.first == id; });
+    if (found == savedCards_.end()) {
+        return;
+    }
+    PresetCard* card = found->second;
+    card->highlight();
+    // Once the page has laid the new card out, which happens after this turn's events.
+    QTimer::singleShot(0, card, [page = QPointer(qobject_cast<QScrollArea*>(page_)), card] {
+        if (page) {
+            page->widget()->layout()->activate();
+            page->ensureWidgetVisible(card, 0, CardGrid::defaultSpacing * 2);
         }
     });
 }

@@ -105,6 +105,8 @@ private:
     void askRestore(const std::string& id);
     void askExport(const Preset& preset);
     void askImport();
+    /// Brings the card of the preset `id`, just imported, into view and highlights it.
+    void showImported(const Uuid& id);
     std::optional<BuiltInPreset> builtIn(const std::string& id) const;
     const Preset* saved(const Uuid& id) const;
 

@@ -1,11 +1,14 @@
 #include "app/sound/sound_dialogs.h"
 
+#include "app/look/alert_box.h"
+#include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/model/app_model.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,12 +17,20 @@
 
 namespace veltoria {
 
+namespace {
+
+constexpr int nameFieldCharacters = 52;
+
+} // namespace
+
 SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* parent)
-    : QDialog(parent), name_(new QLineEdit(name)), save_(new QPushButton(QStringLiteral("Save"))),
-      cancel_(new QPushButton(QStringLiteral("Cancel"))) {
+    : QDialog(parent), name_(new QLineEdit(name)), save_(new PrimaryButton(QStringLiteral("Save"))),
+      cancel_(new SecondaryButton(QStringLiteral("Cancel"))) {
     setWindowTitle(title);
     setPalette(stagePalette());
     name_->setPlaceholderText(QStringLiteral("Name"));
+    // Room for a name of several words, as the field's own default is not.
+    name_->setMinimumWidth(QFontMetrics(name_->font()).averageCharWidth() * nameFieldCharacters);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
     buttons->addButton(save_, QDialogButtonBox::AcceptRole);
@@ -49,10 +60,9 @@ void PresetErrorAlert::sync() {
     if (!error || alert_) {
         return;
     }
-    alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preset"),
-                             QString::fromStdString(*error), QMessageBox::Ok, view_);
-    alert_->setTextFormat(Qt::PlainText);
-    alert_->setPalette(stagePalette()); // a window of its own inherits no palette
+    alert_ = AlertBox::make(view_, AlertBox::Symbol::warning, QStringLiteral("Preset"),
+                            QString::fromStdString(*error));
+    AlertBox::addButton(alert_, QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     // OK, Escape or closing the window: the error is read.
     connect(alert_, &QMessageBox::finished, this,

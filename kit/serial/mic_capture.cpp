@@ -9,11 +9,14 @@ namespace veltoria {
 namespace {
 
 const char* const refusedText = "The connected firmware does not offer microphone test capture.";
+// The advice first, in words; the identifiers the search used on a line of their own, for
+// whoever compares them with the system's device list.
 const char* const portMissingText =
-    "The USB PCM port was not found. Check that the board enumerates as 1209:0003.";
+    "The board's microphone port was not found. Check that the board is plugged in and shows "
+    "up as a USB device.\nLooked for: USB device 1209:0003, serial interface 5.";
 
 std::string couldNotOpen(const std::string& reason) {
-    return "Could not open the USB PCM port (" + reason + ").";
+    return "Could not open the board's microphone port (" + reason + ").";
 }
 
 std::string stoppedText(const std::string& path) {

@@ -54,7 +54,7 @@ Result<std::string> readName(const json& object) {
         return Failure{name.error()};
     }
     if (!(*name)->is_string()) {
-        return Failure{"\"name\" must be a text."};
+        return Failure{"\"name\" must be a string of text."};
     }
     return (*name)->get<std::string>();
 }

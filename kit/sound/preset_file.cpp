@@ -11,33 +11,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file's name as the user picked it, without its folder.
 std::string quoted(const fs::path& path) {
-    return "\"" + path.filename().string() + "\"";
+    return "“" + path.filename().string() + "”";
+}
+
+std::string notExported(const fs::path& path, const std::string& reason) {
+    return "Nothing was exported to " + quoted(path) + ". " + reason;
 }
 
 } // namespace
+
+std::string notImported(const fs::path& path, const std::string& reason) {
+    return "Nothing was imported from " + quoted(path) + ". " + reason;
+}
 
 Result<Preset> read(const fs::path& path) {
     Expected<std::string, StoreFile::ReadFailure> bytes = StoreFile::read(path, maxBytes);
     if (!bytes) {
         if (bytes.failure().kind == StoreFile::ReadFailure::Kind::tooLarge) {
-            return Failure{Preset::PresetError::notAPreset().description()};
+            return Failure{notImported(path, "The file is larger than 64 KB, too large for a "
+                                             "preset.")};
         }
-        return Failure{quoted(path) + " could not be imported. " + bytes.failure().text};
+        return Failure{notImported(path, bytes.failure().text)};
     }
-    return Preset::decode(*bytes);
+    if (bytes->empty()) {
+        return Failure{notImported(path, "The file is empty.")};
+    }
+    Result<Preset> preset = Preset::decode(*bytes);
+    if (!preset) {
+        return Failure{notImported(path, preset.error())};
+    }
+    return preset;
 }
 
 Result<void> write(const Preset& preset, const fs::path& path) {
     Result<std::string> text = preset.jsonData();
     if (!text) {
-        return Failure{text.error()};
+        return Failure{notExported(path, text.error())};
     }
     Result<StoreFile::Replacement> replacement = StoreFile::Replacement::prepare(path, *text);
     if (!replacement) {
-        return Failure{replacement.error()};
+        return Failure{notExported(path, replacement.error())};
     }
-    return replacement->commit();
+    if (Result<void> committed = replacement->commit(); !committed) {
+        return Failure{notExported(path, committed.error())};
+    }
+    return {};
 }
 
 std::string fileName(std::string_view presetName) {

@@ -20,15 +20,20 @@ inline constexpr std::size_t maxBytes = 65535;
 /// How the name of an exported preset file ends.
 inline constexpr std::string_view extension = ".velto.json";
 
-/// The preset in the file at `path`. Only a regular file of at most `maxBytes` is read, opened
-/// without blocking, so a folder, a pipe, a device or a huge file is refused without reading
-/// it. Fails with "Not a Veltoria preset file." for a larger file, with the decoder's text for
-/// one that holds no valid preset, and otherwise with a text naming the file and the reason.
+/// The preset in the file at `path`, for importing it. Only a regular file of at most
+/// `maxBytes` is read, opened without blocking, so a folder, a pipe, a device or a huge file is
+/// refused without reading it. Every failure is worded by `notImported`, its reason saying that
+/// the file is empty, larger than 64 KB, what the decoder found wrong, or why it could not be
+/// read.
 Result<Preset> read(const std::filesystem::path& path);
 
+/// The text of an import from `path` that failed for `reason` (one or more sentences): that
+/// nothing was imported, naming the file, then the reason.
+std::string notImported(const std::filesystem::path& path, const std::string& reason);
+
 /// Writes `preset` to `path` as pretty-printed JSON with sorted keys, replacing the file in one
-/// step, so that a reader finds the old file or the complete new one. Fails with a text naming
-/// the file and the reason; the old file is then unchanged.
+/// step, so that a reader finds the old file or the complete new one. Fails with a text saying
+/// that nothing was exported, naming the file, and the reason; the old file is then unchanged.
 Result<void> write(const Preset& preset, const std::filesystem::path& path);
 
 /// The file name offered when exporting a preset called `presetName`: the name without path

@@ -1,5 +1,8 @@
 #include "app/device/connection_card.h"
 #include "app/look/busy_indicator.h"
+#include "app/look/color.h"
+#include "app/look/failure_note.h"
+#include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
 #include "tests/app/support/view_support.h"
 
@@ -51,8 +54,12 @@ private slots:
                            QStringLiteral("Seeed Studio XIAO nRF52840 Sense · firmware 0.5.0")};
         QTest::newRow("MIDI failure")
             << State::midiFailure
-            << QStringList{QStringLiteral("MIDI is unavailable: ") +
-                           QString::fromStdString(test::missingSequencer().description())};
+            << QStringList{QStringLiteral("MIDI is unavailable: ALSA snd_seq_open failed: No such "
+                                          "file or directory (error -2)."),
+                           QStringLiteral("The ALSA sequencer is missing on this computer. The "
+                                          "snd-seq kernel module provides it: load it (for "
+                                          "example with “sudo modprobe snd-seq”) and start "
+                                          "Veltoria again.")};
     }
 
     void eachStateShowsOnlyItsOwnTexts() {
@@ -65,6 +72,21 @@ private slots:
         QCOMPARE(card.shownState(), state);
         texts.sort();
         QCOMPARE(visibleTexts(card), texts);
+    }
+
+    void aMIDIFailureIsRedOnlyWhereItSaysWhatFailed() {
+        AppModelRig rig;
+        reach(rig, State::midiFailure);
+        ConnectionCard card(*rig.model);
+        card.show();
+        const FailureNote* note = card.midiFailureNote();
+        const auto textColor = [](const QWidget* label) {
+            return label->palette().color(QPalette::WindowText);
+        };
+        QCOMPARE(textColor(note->statementLabel()->textLabel()), Color::red());
+        QVERIFY(note->helpLabel()->isVisible());
+        // The advice reads in the card's own text colour.
+        QCOMPARE(textColor(note->helpLabel()), textColor(&card));
     }
 
     void failedShowsTheSessionsOwnWordsAndTryAgainFollowsDetection() {

@@ -1,5 +1,6 @@
 #include "app/instrument/instrument_controls.h"
 #include "app/instrument/pref_slider.h"
+#include "app/look/failure_note.h"
 #include "app/look/segment_button.h"
 #include "app/look/stepper.h"
 #include "app/look/toggle_switch.h"
@@ -342,7 +343,11 @@ private slots:
         test::settle();
         QVERIFY(!c.midiSwitch()->isChecked());
         QVERIFY(!c.midiError()->isHidden());
-        QCOMPARE(c.midiError()->text(), QString::fromStdString(refused.description()));
+        // Worded as Home words a MIDI failure.
+        QCOMPARE(c.midiError()->text(),
+                 QStringLiteral("App-generated MIDI is unavailable: ALSA "
+                                "snd_seq_create_simple_port failed: Cannot allocate memory "
+                                "(error -12)"));
 
         t.rig.backend.failVirtualSources(std::nullopt);
         c.midiSwitch()->click();

@@ -1,4 +1,5 @@
 #include "app/instrument/instrument_view.h"
+#include "app/look/segment_button.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/screenshot_tour.h"
 #include "tests/kit/instrument/motion_stream.h"
@@ -83,6 +84,21 @@ const Stop stops[] = {
          t.open(State::connected);
          t.rig->backend.failVirtualSources(
              MidiFailure{"snd_seq_create_simple_port", -12, "Cannot allocate memory", false});
+         t.rig->model->appInstrument().setInstrumentMIDI(true);
+         scrollTo(openScreen(t), 1);
+     }},
+    {"instrument-focus-segment",
+     [](Tour& t) {
+         t.open(State::connected);
+         InstrumentView* screen = openScreen(t);
+         scrollTo(screen, 0);
+         test::focusFromKeyboard(screen->findChild<SegmentButton*>());
+     }},
+    {"instrument-controls-output-14pt",
+     [](Tour& t) {
+         t.bodyFont(14).open(State::connected);
+         t.rig->backend.failVirtualSources(
+             MidiFailure{"snd_seq_open", -2, "No such file or directory", true});
          t.rig->model->appInstrument().setInstrumentMIDI(true);
          scrollTo(openScreen(t), 1);
      }},

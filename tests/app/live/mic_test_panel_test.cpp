@@ -109,11 +109,13 @@ private slots:
                    p.open(true);
                    p.clickCapture();
                })
-            << offeredTexts({"Level 0%", "The USB PCM port was not found. Check that the board "
-                                         "enumerates as 1209:0003."})
+            << offeredTexts({"Level 0%", "The board's microphone port was not found. Check that "
+                                         "the board is plugged in and shows up as a USB "
+                                         "device.\nLooked for: USB device 1209:0003, serial "
+                                         "interface 5."})
             << true << "0 percent";
         const QString openFailed =
-            QString::fromStdString("Could not open the USB PCM port (" +
+            QString::fromStdString("Could not open the board's microphone port (" +
                                    RawSerial::OpenError{"open", ENOENT, {}}.description() + ").");
         QTest::newRow("port cannot be opened") << mic << Scene([](PanelRig& p) {
             p.t.rig.usb.portList.back().path = "/nonexistent/ttyACM1";

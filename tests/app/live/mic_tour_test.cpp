@@ -85,6 +85,12 @@ const Stop stops[] = {
          t.switchOn();
          t.mic.rig.run(2.1);
      }},
+    {"mic-no-port",
+     [](Tour& t) {
+         t.open(true);
+         t.mic.rig.usb.portList.clear();
+         t.switchOn();
+     }},
     {"mic-streaming",
      [](Tour& t) {
          t.open(true);

@@ -279,13 +279,16 @@ private slots:
                                 << "";
         QTest::newRow("65,535 bytes") << "largest.json"
                                       << "";
-        QTest::newRow("65,536 bytes") << "too-large.json"
-                                      << "Not a Veltoria preset file.";
-        QTest::newRow("not a preset") << "notes.json"
-                                      << "Not a Veltoria preset file.";
+        QTest::newRow("65,536 bytes")
+            << "too-large.json"
+            << "Nothing was imported from “too-large.json”. The file is larger than 64 KB, too "
+               "large for a preset.";
+        QTest::newRow("not a preset")
+            << "notes.json"
+            << "Nothing was imported from “notes.json”. Not a Veltoria preset file.";
         QTest::newRow("folder")
             << "folder.json"
-            << "\"folder.json\" could not be imported. It is not a regular file.";
+            << "Nothing was imported from “folder.json”. It is not a regular file.";
     }
     void importAddsAPresetWithAFreshIdOrSaysWhy() {
         QFETCH(QString, file);
@@ -303,13 +306,15 @@ private slots:
         p.start();
 
         const auto path = p.folder / "files" / file.toStdString();
-        p.sound().importPreset(path);
+        const std::optional<Uuid> imported = p.sound().importPreset(path);
         if (!error.isEmpty()) {
             QCOMPARE(QString::fromStdString(p.sound().presetError().value_or("")), error);
             QVERIFY(p.sound().presets().empty());
+            QVERIFY(!imported);
             return;
         }
         QVERIFY(!p.sound().presetError());
+        QCOMPARE(imported, std::optional(p.sound().presets().front().id));
         // Importing twice gives two presets, neither with the id in the file.
         p.sound().importPreset(path);
         const std::vector<Preset>& presets = p.sound().presets();

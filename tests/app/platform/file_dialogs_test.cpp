@@ -1,6 +1,9 @@
 #include "app/platform/file_dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -9,6 +12,17 @@
 #include <vector>
 
 namespace veltoria {
+
+namespace {
+
+// A request that names no folder to start in.
+FileDialogs::Request importRequest() {
+    FileDialogs::Request request;
+    request.title = QStringLiteral("Import");
+    return request;
+}
+
+} // namespace
 
 class FileDialogsTest : public QObject {
     Q_OBJECT
@@ -51,6 +65,44 @@ private slots:
             QCOMPARE(answers.size(), std::size_t{1});
             QCOMPARE(answers.front(), c.expected);
         }
+    }
+
+    void aDialogStartsWhereTheLastFileWasChosenElseAtHome() {
+        const QTemporaryDir folder;
+        const QString picked = folder.filePath(QStringLiteral("lead.velto.json"));
+        QFile file(picked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QWidget window;
+        QtFileDialogs files;
+        const auto startOfNext = [&] {
+            files.openFile(&window, importRequest(), [](auto) {});
+            QFileDialog* dialog = window.findChildren<QFileDialog*>().last();
+            const QString start = dialog->directory().absolutePath();
+            static_cast<QDialog*>(dialog)->reject();
+            return start;
+        };
+        // Never the process's working folder.
+        QCOMPARE(startOfNext(), QDir::home().absolutePath());
+
+        std::optional<QString> answer;
+        files.openFile(&window, importRequest(),
+                       [&](std::optional<QString> path) { answer = path; });
+        QFileDialog* dialog = window.findChildren<QFileDialog*>().last();
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(picked);
+        static_cast<QDialog*>(dialog)->accept();
+        QCOMPARE(answer, std::optional(QFileInfo(picked).absoluteFilePath()));
+        QCOMPARE(startOfNext(), QDir(folder.path()).absolutePath());
+
+        // A folder picked as such, a drive say, is not where files are looked for next.
+        const QTemporaryDir drive;
+        FileDialogs::Request driveRequest;
+        driveRequest.title = QStringLiteral("Drive");
+        driveRequest.directory = drive.path();
+        files.openFolder(&window, driveRequest, [](auto) {});
+        static_cast<QDialog*>(window.findChildren<QFileDialog*>().last())->accept();
+        QCOMPARE(startOfNext(), QDir(folder.path()).absolutePath());
     }
 
     void aFolderDialogStartsInTheGivenFolderAndNamesItsConfirmButton() {

@@ -117,6 +117,22 @@ private slots:
         QVERIFY(home.second <= ColumnPage::maxColumnWidth);
     }
 
+    void theWindowOpensWholeOnTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a large screen: the default size")
+            << QRect(0, 0, 1920, 1050) << ContentView::defaultSize;
+        // 1440 × 900 at 150 %, less a panel: the window used to open partly off the screen.
+        QTest::newRow("a small screen at 150 %") << QRect(0, 27, 960, 573) << QSize(960, 573);
+        QTest::newRow("short but wide") << QRect(0, 0, 1600, 700) << QSize(980, 700);
+        QTest::newRow("no screen known") << QRect() << ContentView::defaultSize;
+    }
+    void theWindowOpensWholeOnTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QCOMPARE(ContentView::openingSize(available), size);
+    }
+
     void launchOptionsApplyWhenTheWindowFirstAppears() {
         AppModelRig rig;
         rig.start();

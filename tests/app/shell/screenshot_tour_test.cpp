@@ -1,8 +1,16 @@
+#include "app/device/connection_card.h"
+#include "app/device/device_tools_view.h"
+#include "app/look/toggle_switch.h"
+#include "app/shell/home_view.h"
+#include "app/shell/settings_list.h"
+#include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QAbstractAnimation>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -62,6 +70,44 @@ const Stop stops[] = {
      }},
     {"settings-device", [](Tour& t) { t.settings({SettingsPage::device}); }},
     {"settings-about", [](Tour& t) { t.settings({SettingsPage::about}); }},
+    // Keyboard focus, as Tab shows it on each kind of control.
+    {"settings-focus-row",
+     [](Tour& t) {
+         t.settings({});
+         test::focusFromKeyboard(t.window->settings()->rootList()->rowOf(SettingsPage::device));
+     }},
+    {"settings-page-focus-back",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         test::focusFromKeyboard(t.window->settings()->backButton());
+     }},
+    {"settings-connection-focus-switch",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         t.rig->step(); // builds the page
+         test::focusFromKeyboard(t.window->settings()->page(0)->findChild<ToggleSwitch*>());
+     }},
+    {"home-found-focus-button",
+     [](Tour& t) {
+         t.open(State::found);
+         test::focusFromKeyboard(t.window->home()->connectionCard()->connectButton());
+     }},
+    {"settings-device-restore-question",
+     [](Tour& t) {
+         t.settings({SettingsPage::device});
+         t.rig->step(); // builds the page
+         auto* page = qobject_cast<DeviceToolsView*>(t.window->settings()->page(0));
+         page->actionButton(VeltoAction::restoreDefaults)->click();
+         t.rig->step();
+         t.sheet = page->restoreConfirmation();
+     }},
+    // A larger desktop font.
+    {"home-midi-unavailable-14pt", [](Tour& t) { t.bodyFont(14).open(State::midiFailure); }},
+    {"settings-14pt",
+     [](Tour& t) {
+         t.bodyFont(14);
+         t.settings({});
+     }},
 };
 
 } // namespace

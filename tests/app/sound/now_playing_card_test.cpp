@@ -152,6 +152,23 @@ private slots:
         QVERIFY(!card.checkmark()->isVisible());
         QVERIFY(!card.badgeLabel()->isVisible());
         QCOMPARE(card.accessibleDescription(), QStringLiteral("Use this sound"));
+        QVERIFY(card.cutTextTip().isEmpty()); // nothing is cut, so there is no tip
+    }
+
+    void cardsWidenWithALargerText_data() {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("width");
+        QTest::newRow("a small desktop text keeps the least width") << 9.0 << 230;
+        QTest::newRow("the text the cards are drawn for") << 13.0 << 230;
+        QTest::newRow("a larger text") << 14.0 << 248;
+        QTest::newRow("twice the size") << 26.0 << 460;
+    }
+    void cardsWidenWithALargerText() {
+        QFETCH(double, points);
+        QFETCH(int, width);
+        QFont body;
+        body.setPointSizeF(points);
+        QCOMPARE(PresetCard::minimumWidthFor(body), width);
     }
 
     void aLongSummaryIsCutAtTheFourthLine() {
@@ -168,6 +185,7 @@ private slots:
         const QStringList lines = card.shownSummary().split('\n');
         QCOMPARE(lines.size(), PresetCard::summaryLines);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(card.cutTextTip(), QStringLiteral("Long\n") + words);
         QVERIFY(card.height() >= PresetCard::minimumHeight);
         QVERIFY(card.checkmark()->isVisible());
         QCOMPARE(card.accessibleDescription(), QStringLiteral("Current sound"));

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -258,19 +260,45 @@ private slots:
         }
     }
 
+    void anImportedPresetsCardIsScrolledIntoViewAndHighlighted() {
+        Tab t;
+        const Preset lead{Uuid::random(), "Lead", withValues(DeviceConfig(), {})};
+        t.s.folder.write("lead.velto.json", *lead.jsonData());
+        t.s.rig.start();
+        t.open();
+        t.view->resize(800, 400); // the saved presets lie below the built-in ones
+        test::settle();
+        QCoreApplication::processEvents();
+        auto* page = t.view->findChild<QScrollArea*>();
+        QCOMPARE(page->verticalScrollBar()->value(), 0);
+
+        t.view->importButton()->click();
+        t.files.answer(QString::fromStdString((t.s.folder / "lead.velto.json").string()));
+        QCOMPARE(t.view->savedCards().size(), std::size_t(1));
+        PresetCard* card = t.view->savedCards().front();
+        QVERIFY(card->highlightStrength() > 0.5);
+        QTRY_VERIFY(page->verticalScrollBar()->value() > 0);
+        const QRect shown(card->mapTo(page->viewport(), QPoint(0, 0)), card->size());
+        QVERIFY(page->viewport()->rect().contains(shown));
+        // The highlight goes by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(card->highlightStrength(), 0.0, 10000);
+    }
+
     void importAddsThePresetOrShowsWhyInTheAlert_data() {
         QTest::addColumn<QString>("content"); // empty: a folder is picked
         QTest::addColumn<QString>("error");   // empty: imported
         const QString lead = QStringLiteral(
             R"({"format": "velto-preset", "version": 1, "name": "Lead", "values": {"mode": 1}})");
         QTest::newRow("preset") << lead << "";
-        QTest::newRow("too large")
-            << lead + QString(int(PresetFile::maxBytes), ' ') << "Not a Veltoria preset file.";
-        QTest::newRow("not a preset") << R"({"notes": []})"
-                                      << "Not a Veltoria preset file.";
+        QTest::newRow("too large") << lead + QString(int(PresetFile::maxBytes), ' ')
+                                   << "Nothing was imported from “picked.json”. The file is "
+                                      "larger than 64 KB, too large for a preset.";
+        QTest::newRow("not a preset")
+            << R"({"notes": []})"
+            << "Nothing was imported from “picked.json”. Not a Veltoria preset file.";
         QTest::newRow("out of range")
             << R"({"format": "velto-preset", "version": 1, "name": "x", "values": {"mode": 9}})"
-            << "Value 9 for mode is out of range.";
+            << "Nothing was imported from “picked.json”. Value 9 for mode is out of range.";
     }
     void importAddsThePresetOrShowsWhyInTheAlert() {
         QFETCH(QString, content);

@@ -1,12 +1,19 @@
+#include "app/look/stepper.h"
 #include "app/sound/mapping_view.h"
+#include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/screenshot_tour.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
 
 namespace veltoria {
 
@@ -71,6 +78,17 @@ void editor(Tour& t, const DeviceConfig& config, EditTarget target, double at) {
     scrollTo(t.window->presets()->editor(), at);
 }
 
+// The first stepper on screen in the editor.
+Stepper* visibleStepper(MappingView* view) {
+    for (Stepper* stepper : view->findChildren<Stepper*>()) {
+        if (stepper->isVisible() &&
+            !stepper->visibleRegion().isEmpty()) { // not scrolled out of sight
+            return stepper;
+        }
+    }
+    return nullptr;
+}
+
 const Stop stops[] = {
     {"presets-not-connected",
      [](Tour& t) {
@@ -101,6 +119,48 @@ const Stop stops[] = {
          t.files.answer(QString::fromStdString((t.folder->path() / "missing.json").string()));
          t.rig->step();
          t.sheet = t.window->presets()->errorAlert();
+     }},
+    {"presets-import-empty-file",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         t.rig->model->setTab(AppTab::presets);
+         const std::filesystem::path empty = t.folder->path() / "Warm lead.velto.json";
+         std::ofstream{empty};
+         t.window->presets()->importButton()->click();
+         t.files.answer(QString::fromStdString(empty.string()));
+         t.rig->step();
+         t.sheet = t.window->presets()->errorAlert();
+     }},
+    {"presets-imported",
+     [](Tour& t) {
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
+         const std::filesystem::path file = t.folder->path() / "Bright pad.velto.json";
+         std::ofstream{file}
+             << *Preset{Uuid::random(), "Bright pad", builtIn("theremin")}.jsonData();
+         t.window->presets()->importButton()->click();
+         t.files.answer(QString::fromStdString(file.string()));
+         t.rig->step();
+     }},
+    {"presets-restore-question",
+     [](Tour& t) {
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
+         const std::unique_ptr<QMenu> menu(t.window->presets()->builtInMenu("flick-gestures"));
+         menu->actions().last()->trigger(); // "Restore original…"
+         t.sheet = t.window->presets()->restoreConfirmation();
+     }},
+    {"presets-focus-card",
+     [](Tour& t) {
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
+         test::focusFromKeyboard(t.window->presets()->builtInCard("strum-chords"));
+     }},
+    {"presets-14pt",
+     [](Tour& t) {
+         t.bodyFont(14);
+         connectedWithPresets(t);
+         t.rig->model->setTab(AppTab::presets);
      }},
     {"home-now-playing", [](Tour& t) { connectedWithPresets(t); }},
     {"editor-current-sound", [](Tour& t) { t.settings({SettingsPage::mapping}); }},
@@ -135,6 +195,22 @@ const Stop stops[] = {
          MappingView* view = t.window->presets()->editor();
          view->everyParameterButton()->click();
          scrollTo(view, 0.75);
+     }},
+    {"editor-stepper-page-up",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("minor-bass"), EditTarget::builtIn("minor-bass"), 0.3);
+         Stepper* stepper = visibleStepper(t.window->presets()->editor());
+         test::focusFromKeyboard(stepper);
+         for (int i = 0; i < 3; ++i) {
+             QTest::keyClick(stepper, Qt::Key_PageUp);
+         }
+         t.rig->step();
+     }},
+    {"editor-tilt-strike-14pt",
+     [](Tour& t) {
+         t.bodyFont(14).withOwnFolder().open(State::connected);
+         editor(t, builtIn("strum-chords"), EditTarget::builtIn("strum-chords"), 0.12);
      }},
     {"editor-save-as",
      [](Tour& t) {

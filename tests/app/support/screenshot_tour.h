@@ -7,13 +7,16 @@
 #include "tests/app/support/view_support.h"
 #include "tests/support/temporary_folder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,7 +24,29 @@ namespace veltoria::test {
 
 /// The whole window over the fake instrument, brought to one state for a picture.
 struct Tour {
+    Tour() = default;
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+    ~Tour() {
+        window.reset();
+        if (savedFont) {
+            QApplication::setFont(*savedFont);
+        }
+    }
+
     FakeFileDialogs files;
+
+    /// The desktop's text at `points` for this stop, as a user who set a larger font has it;
+    /// only before `open`.
+    Tour& bodyFont(double points) {
+        if (!savedFont) {
+            savedFont = QApplication::font();
+        }
+        QFont font = *savedFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        return *this;
+    }
 
     /// Another instrument than the default one; only before `open`.
     Tour& instrument(FakeVeltoInstrument::Setup setup) {
@@ -58,6 +83,7 @@ struct Tour {
         rig->model->setSettingsPath(std::move(path));
     }
 
+    std::optional<QFont> savedFont;
     std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<AppModelRig> rig = std::make_unique<AppModelRig>();
     std::unique_ptr<ContentView> window;
@@ -65,6 +91,17 @@ struct Tour {
     /// shows a sheet; none when null.
     QPointer<QWidget> sheet;
 };
+
+/// Gives `widget` the keyboard focus as a key press would, so that it shows its focus ring.
+/// Waits until its window is active, since only an active window's widget has the focus.
+inline void focusFromKeyboard(QWidget* widget) {
+    QWidget* window = widget->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        return; // the picture then shows no ring, which the tour's viewer sees
+    }
+    widget->setFocus(Qt::ShortcutFocusReason);
+}
 
 /// The window's picture with the tour's sheet, if any, drawn over it.
 inline QPixmap picture(Tour& tour) {
@@ -87,11 +124,19 @@ struct Stop {
 };
 
 /// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each, named after the stop's number and name. Reports through Qt Test:
-/// the calling test stops at the first failure.
+/// folder, saves one PNG each, named after the stop's number and name, and with
+/// VELTORIA_SCREENSHOT_FONT_POINTS giving a size, draws every stop at that desktop font size.
+/// Reports through Qt Test: the calling test stops at the first failure.
 inline void renderTour(std::span<const Stop> stops) {
     const Screenshots screenshots;
     QVERIFY(screenshots.prepare());
+    // The whole tour at another desktop font size, for a look at how the texts fit.
+    if (const double points = qEnvironmentVariable("VELTORIA_SCREENSHOT_FONT_POINTS").toDouble();
+        points > 0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
     int number = 0;
     for (const Stop& stop : stops) {
         ++number;

@@ -16,7 +16,8 @@ using test::PcmFrameBytes;
 
 const std::string refused = "The connected firmware does not offer microphone test capture.";
 const std::string portMissing =
-    "The USB PCM port was not found. Check that the board enumerates as 1209:0003.";
+    "The board's microphone port was not found. Check that the board is plugged in and shows "
+    "up as a USB device.\nLooked for: USB device 1209:0003, serial interface 5.";
 
 // A capture over a pseudo-terminal standing in for the board's PCM port, with virtual time for
 // the no-data check and a fake audio output.
@@ -88,7 +89,7 @@ TEST_F(MicCaptureTest, UnusablePortLeavesTheSwitchOnWithTheReason) {
     } cases[] = {
         {std::nullopt, portMissing},
         {"/nonexistent/ttyACM9",
-         "Could not open the USB PCM port (open failed: No such file or directory)."},
+         "Could not open the board's microphone port (open failed: No such file or directory)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);

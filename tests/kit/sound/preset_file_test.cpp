@@ -35,11 +35,14 @@ TEST_F(PresetFileTest, ReadsAPresetOfUpTo65535Bytes) {
     }
 }
 
-TEST_F(PresetFileTest, RefusesWhatIsNotAPresetFileWithoutReadingIt) {
+TEST_F(PresetFileTest, RefusesWhatIsNotAPresetFileWithoutReadingItAndNamesTheFile) {
     const fs::path big = folder.path() / "big.json";
     ASSERT_TRUE(test::writeFile(big, padded(lead, PresetFile::maxBytes + 1)));
     const fs::path other = folder.path() / "other.json";
     ASSERT_TRUE(test::writeFile(other, R"({"format": "something else"})"));
+    ASSERT_TRUE(test::writeFile(folder.path() / "empty.json", ""));
+    ASSERT_TRUE(test::writeFile(folder.path() / "version.json",
+                                R"({"format": "velto-preset", "version": 2})"));
     const fs::path pipe = folder.path() / "pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_directory(folder.path() / "folder.json");
@@ -48,12 +51,15 @@ TEST_F(PresetFileTest, RefusesWhatIsNotAPresetFileWithoutReadingIt) {
         const char* name;
         std::string expected;
     } cases[] = {
-        {"big.json", "Not a Veltoria preset file."},
-        {"other.json", "Not a Veltoria preset file."},
+        {"big.json", "Nothing was imported from “big.json”. The file is larger than 64 KB, too "
+                     "large for a preset."},
+        {"empty.json", "Nothing was imported from “empty.json”. The file is empty."},
+        {"other.json", "Nothing was imported from “other.json”. Not a Veltoria preset file."},
+        {"version.json", "Nothing was imported from “version.json”. Unsupported preset version 2."},
         // A pipe would block a plain read until someone writes to it.
-        {"pipe.json", "\"pipe.json\" could not be imported. It is not a regular file."},
-        {"folder.json", "\"folder.json\" could not be imported. It is not a regular file."},
-        {"gone.json", "\"gone.json\" could not be imported. It does not exist."},
+        {"pipe.json", "Nothing was imported from “pipe.json”. It is not a regular file."},
+        {"folder.json", "Nothing was imported from “folder.json”. It is not a regular file."},
+        {"gone.json", "Nothing was imported from “gone.json”. It does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +90,8 @@ TEST_F(PresetFileTest, WriteIntoAPlaceThatCannotHoldFilesFails) {
     const Result<void> written =
         PresetFile::write({Uuid::random(), "Lead", DeviceConfig()}, blocker / "lead.velto.json");
     ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().rfind("Nothing was exported to “lead.velto.json”. ", 0), 0)
+        << written.error();
     EXPECT_NE(written.error().find("blocker"), std::string::npos) << written.error();
     EXPECT_EQ(test::readFile(blocker), "x");
 }

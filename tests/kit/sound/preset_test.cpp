@@ -119,7 +119,7 @@ TEST(Preset, EachDamagedFileFailsWithItsText) {
         {"version_beyond_int64", R"("version" is too large.)"},
         {"version_beyond_uint64", R"("version" must be an integer.)"},
         {"name_missing", R"("name" is missing.)"},
-        {"name_not_text", R"("name" must be a text.)"},
+        {"name_not_text", R"("name" must be a string of text.)"},
         {"values_missing", R"("values" is missing.)"},
         {"values_not_object", R"("values" must be an object of parameter values.)"},
         {"value_real", R"(The value of "mode" must be an integer.)"},

@@ -1,0 +1,305 @@
+#include "app/instrument/instrument_entry_card.h"
+#include "app/look/capsule_button.h"
+#include "app/look/stepper.h"
+#include "app/look/toggle_switch.h"
+#include "app/shell/content_view.h"
+#include "app/shell/settings_list.h"
+#include "app/shell/settings_view.h"
+#include "app/sound/mapping_view.h"
+#include "app/sound/preset_card.h"
+#include "app/sound/presets_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/view_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(veltoria::AppTab)
+Q_DECLARE_METATYPE(std::vector<veltoria::SettingsPage>)
+
+namespace veltoria {
+
+using test::AppModelRig;
+
+namespace {
+
+/// The whole window, connected, shown and active, so that keys reach it as they do in use.
+struct Window {
+    test::FakeFileDialogs files;
+    AppModelRig rig;
+    std::unique_ptr<ContentView> view;
+
+    Window() {
+        test::reach(rig, ConnectionCard::State::connected);
+        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
+                                             LaunchOptions::parse({"--skip-splash"}));
+        view->resize(ContentView::defaultSize);
+        view->show();
+        view->activateWindow();
+    }
+
+    bool active() const { return QTest::qWaitForWindowActive(view.get()); }
+
+    /// Settles the views on the model's last change.
+    void settle() {
+        test::settle();
+        QCoreApplication::processEvents();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : view.get(), key, modifiers);
+        settle();
+    }
+};
+
+// Where `widget` stands in the window with every page scrolled to its top, so that places
+// compare however far Tab has scrolled a page.
+QRect placeOf(const QWidget* widget) {
+    QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(up);
+            area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(widget)) {
+            at = area->viewport()->mapTo(widget->window(), QPoint(0, 0)) +
+                 widget->mapTo(area->widget(), QPoint(0, 0));
+        }
+    }
+    return {at, widget->size()};
+}
+
+// Whether `b` comes after `a` when reading the window: on a later line, on the same line
+// further right, or at the top of a column right of `a`'s.
+bool readsAfter(const QWidget* a, const QWidget* b) {
+    const QRect first = placeOf(a);
+    const QRect second = placeOf(b);
+    const bool sameLine = second.top() < first.bottom() && second.bottom() > first.top();
+    if (sameLine) {
+        return second.center().x() > first.center().x();
+    }
+    return second.center().y() > first.bottom() || second.left() >= first.right();
+}
+
+// A widget as a failure message names it: its class, its text and where it stands.
+QString describe(const QWidget* widget) {
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    const QString text = button != nullptr ? button->text() : widget->accessibleName();
+    const QPoint at = placeOf(widget).topLeft();
+    return QStringLiteral("%1 \"%2\" at %3,%4")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), text)
+        .arg(at.x())
+        .arg(at.y());
+}
+
+// The widgets Tab visits from `start` on, until it comes back to `start` (or gives up).
+std::vector<QWidget*> tabWalk(Window& w, QWidget* start) {
+    start->setFocus(Qt::ShortcutFocusReason);
+    std::vector<QWidget*> visited{start};
+    for (int i = 0; i < 200; ++i) {
+        w.press(Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == start) {
+            break;
+        }
+        visited.push_back(now);
+    }
+    return visited;
+}
+
+// A picture of `widget` as it stands.
+QImage pictureOf(QWidget* widget) {
+    return widget->grab().toImage();
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backKeysLeaveTheSettingsPage_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier);
+    }
+    void backKeysLeaveTheSettingsPage() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::settings);
+        w.rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::device});
+        w.settle();
+        w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.rig.model->settingsPath(), std::vector{SettingsPage::connection});
+        w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(w.rig.model->settingsPath().empty());
+        // At the root there is nowhere to go back to.
+        w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(w.rig.model->settingsPath().empty());
+    }
+
+    void escapeLeavesTheInstrumentPageAndTheEditor() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.view->presets()->showEditor();
+        w.rig.model->appInstrument().setShowInstrument(true);
+        w.settle();
+        QVERIFY(w.view->presets()->instrumentScreen());
+
+        w.press(Qt::Key_Escape);
+        QVERIFY(!w.rig.model->appInstrument().showInstrument());
+        QVERIFY(!w.view->presets()->instrumentScreen());
+        QVERIFY(w.view->presets()->editor());
+        w.press(Qt::Key_Escape);
+        QVERIFY(!w.view->presets()->editor());
+    }
+
+    void backspaceInATextFieldDeletesTextAndStaysOnThePage() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.view->presets()->showEditor();
+        w.settle();
+        w.view->presets()->editor()->everyParameterButton()->click();
+        w.settle();
+        auto* field = w.view->presets()->editor()->findChild<QLineEdit*>();
+        QVERIFY(field);
+        field->setFocus(Qt::MouseFocusReason);
+        field->setText(QStringLiteral("12"));
+        w.press(Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("1"));
+        QVERIFY(w.view->presets()->editor());
+    }
+
+    void tabGoesFromTheTabBarToTheBackLinkAndIntoThePage() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::settings);
+        w.rig.model->setSettingsPath({SettingsPage::connection});
+        w.settle();
+        w.view->tabs()->tabBar()->setFocus(Qt::ShortcutFocusReason);
+        w.press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.view->settings()->backButton());
+        w.press(Qt::Key_Tab);
+        QVERIFY(w.view->settings()->page(0)->isAncestorOf(QApplication::focusWidget()));
+        w.press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w.view->settings()->backButton());
+    }
+
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<AppTab>("tab");
+        QTest::addColumn<std::vector<SettingsPage>>("path");
+        QTest::newRow("Home") << AppTab::home << std::vector<SettingsPage>{};
+        QTest::newRow("Presets") << AppTab::presets << std::vector<SettingsPage>{};
+        QTest::newRow("Settings") << AppTab::settings << std::vector<SettingsPage>{};
+        QTest::newRow("Connection")
+            << AppTab::settings << std::vector<SettingsPage>{SettingsPage::connection};
+        QTest::newRow("Device") << AppTab::settings
+                                << std::vector<SettingsPage>{SettingsPage::device};
+        QTest::newRow("Sound & mapping")
+            << AppTab::settings << std::vector<SettingsPage>{SettingsPage::mapping};
+        QTest::newRow("MIDI monitor")
+            << AppTab::settings << std::vector<SettingsPage>{SettingsPage::monitor};
+        // The instrument page, pushed on the Presets tab.
+        QTest::newRow("Instrument") << AppTab::presets << std::vector<SettingsPage>{};
+    }
+    void tabFollowsReadingOrder() {
+        QFETCH(AppTab, tab);
+        QFETCH(std::vector<SettingsPage>, path);
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(tab);
+        w.rig.model->setSettingsPath(path);
+        w.rig.model->appInstrument().setShowInstrument(QByteArray(QTest::currentDataTag()) ==
+                                                       "Instrument");
+        w.settle();
+        const std::vector<QWidget*> visited = tabWalk(w, w.view->tabs()->tabBar());
+        QVERIFY(visited.size() > 2);
+        // From the tab bar down the page; the walk then wraps round to the tab bar.
+        for (std::size_t i = 1; i + 1 < visited.size(); ++i) {
+            const QWidget* a = visited[i];
+            const QWidget* b = visited[i + 1];
+            QVERIFY2(readsAfter(a, b), qPrintable(describe(a) + " before " + describe(b)));
+        }
+    }
+
+    void everyKindOfControlOfOurOwnDrawsTheFocusRing() {
+        Window w;
+        QVERIFY(w.active());
+        struct Case {
+            const char* kind;
+            AppTab tab;
+            std::vector<SettingsPage> path;
+            QWidget* (*find)(Window&);
+        };
+        const Case cases[] = {
+            {"settings row",
+             AppTab::settings,
+             {},
+             [](Window& win) -> QWidget* {
+                 return win.view->settings()->rootList()->rowOf(SettingsPage::about);
+             }},
+            {"preset card",
+             AppTab::presets,
+             {},
+             [](Window& win) -> QWidget* { return win.view->presets()->builtInCard("theremin"); }},
+            {"capsule button",
+             AppTab::presets,
+             {},
+             [](Window& win) -> QWidget* { return win.view->presets()->importButton(); }},
+            {"stepper",
+             AppTab::settings,
+             {SettingsPage::mapping},
+             [](Window& win) -> QWidget* {
+                 for (Stepper* stepper : win.view->settings()->page(0)->findChildren<Stepper*>()) {
+                     if (stepper->isVisible()) {
+                         return stepper;
+                     }
+                 }
+                 return nullptr;
+             }},
+            {"link button",
+             AppTab::settings,
+             {SettingsPage::connection},
+             [](Window& win) -> QWidget* { return win.view->settings()->backButton(); }},
+            {"switch",
+             AppTab::settings,
+             {SettingsPage::connection},
+             [](Window& win) -> QWidget* {
+                 return win.view->settings()->page(0)->findChild<ToggleSwitch*>();
+             }},
+        };
+        for (const Case& c : cases) {
+            w.rig.model->setTab(c.tab);
+            w.rig.model->setSettingsPath(c.path);
+            w.settle();
+            QWidget* control = c.find(w);
+            QVERIFY2(control != nullptr && control->isVisible(), c.kind);
+            w.view->tabs()->tabBar()->setFocus(Qt::MouseFocusReason);
+            w.settle();
+            const QImage before = pictureOf(control);
+            control->setFocus(Qt::ShortcutFocusReason); // as a key press gives it
+            w.settle();
+            QVERIFY2(control->hasFocus(), c.kind);
+            QVERIFY2(pictureOf(control) != before, c.kind);
+        }
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::KeyboardTest)
+#include "keyboard_test.moc"
