@@ -76,8 +76,13 @@ Expected<BundledFirmware, BundledFirmware::Failure> BundledFirmware::load(const 
 }
 
 BundledFirmware::FileReader BundledFirmware::folderReader(std::filesystem::path folder) {
-    return [folder = std::move(folder)](const std::string& name) {
-        return readRegularFile(folder / name, UF2::maxFileSize);
+    return [folder = std::move(folder)](
+               const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+        auto bytes = readRegularFile(folder / name, UF2::maxFileSize);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return std::move(*bytes);
     };
 }
 
