@@ -27,7 +27,8 @@ inline constexpr std::string_view extension = ".velto.json";
 Result<Preset> read(const std::filesystem::path& path);
 
 /// Writes `preset` to `path` as pretty-printed JSON with sorted keys, replacing the file in one
-/// step, so that a reader finds the old file or the complete new one. Fails with a text naming
+/// step, so that a reader finds the old file or the complete new one. A new file gets the
+/// permissions the user's umask gives; a replaced one keeps its own. Fails with a text naming
 /// the file and the reason; the old file is then unchanged.
 Result<void> write(const Preset& preset, const std::filesystem::path& path);
 

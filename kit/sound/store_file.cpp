@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace {
 
 // Set-aside names tried before giving up: far more than anyone keeps.
 constexpr int maxSetAsideNames = 1000;
+// Temporary names tried before giving up; each is random, so a clash is already rare.
+constexpr int maxTemporaryNames = 100;
 
 std::string inQuotes(const fs::path& path) {
     std::string text = "\"";
@@ -65,6 +68,38 @@ void syncFolder(const fs::path& folder) {
 
 fs::path folderOf(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Creates a new, empty hidden file beside `target` with `mode`, less the user's umask, which the
+// system applies; -1 with errno set on failure. `temporary` receives its name.
+int createTemporary(const fs::path& target, mode_t mode, std::string& temporary) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(letters) - 2);
+    for (int attempt = 0; attempt < maxTemporaryNames; ++attempt) {
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        for (int i = 0; i < 6; ++i) {
+            name += letters[pick(device)];
+        }
+        temporary = (folderOf(target) / name).string();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1; // errno is EEXIST
+}
+
+// The file a shared replacement writes over keeps its permissions; the user changed them.
+bool keepPermissionsOf(const fs::path& target, int fd) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return true; // a new file: the permissions it was created with stand
+    }
+    return ::fchmod(fd, info.st_mode & 0777) == 0;
 }
 
 fs::path setAsideName(const fs::path& path, int attempt) {
@@ -132,7 +167,8 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
     return Result<std::string>(Failure{bytes.failure().text});
 }
 
-Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes) {
+Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes,
+                                         Sharing sharing) {
     const fs::path folder = folderOf(target);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -140,15 +176,15 @@ Result<Replacement> Replacement::prepare(const fs::path& target, std::string_vie
         return Failure{"Could not create the folder " + inQuotes(folder) + ": " + error.message() +
                        "."};
     }
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temporary = (folder / hidden).string();
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    Descriptor fd(createTemporary(target, sharing == Sharing::ownerOnly ? 0600 : 0666, temporary));
     if (fd.get() < 0) {
         return writeFailure(target, errno);
     }
     Replacement replacement(target, temporary); // removes the file on every failure below
+    if (sharing == Sharing::asUserFiles && !keepPermissionsOf(target, fd.get())) {
+        return writeFailure(target, errno);
+    }
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         return writeFailure(target, errno);
     }

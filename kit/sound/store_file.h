@@ -40,14 +40,25 @@ Expected<std::string, ReadFailure> read(const std::filesystem::path& path, std::
 std::optional<Result<std::string>> readIfPresent(const std::filesystem::path& path,
                                                  std::size_t maxBytes);
 
+/// Who may read a file that `Replacement` writes.
+enum class Sharing {
+    /// The user alone (mode 0600): the application's own private files.
+    ownerOnly,
+    /// As the user's other new files are (0666 less the umask); a file that replaces one keeps
+    /// that file's permissions. For files the user saves to be used elsewhere.
+    asUserFiles,
+};
+
 /// The new content of a file, written and flushed to a temporary file in the target's folder;
 /// `commit` moves it over the target. Dropped without a commit, it removes the temporary file.
 class Replacement {
 public:
     /// Creates the target's folder with any missing parents, then writes `bytes` to a new
-    /// temporary file beside the target and flushes it to the disk. Fails with a text naming
-    /// the folder or the file and the system's reason; no temporary file is left then.
-    static Result<Replacement> prepare(const std::filesystem::path& target, std::string_view bytes);
+    /// temporary file beside the target, readable as `sharing` says, and flushes it to the
+    /// disk. Fails with a text naming the folder or the file and the system's reason; no
+    /// temporary file is left then.
+    static Result<Replacement> prepare(const std::filesystem::path& target, std::string_view bytes,
+                                       Sharing sharing = Sharing::ownerOnly);
 
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&&) = delete;
