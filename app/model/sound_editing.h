@@ -23,8 +23,10 @@ namespace veltoria {
 ///
 /// Created by the central model, last of its feature objects; main thread only. Its own
 /// properties are announced on `changed()`; sending the draft raises the session revision.
-/// Store writes happen synchronously in the operation that changes a store. Every failure of a
-/// preset operation becomes `presetError()`, replacing the previous text; no operation throws.
+/// Store writes happen synchronously in the operation that changes a store, each made to what
+/// the file holds then, so that windows sharing the stores keep each other's changes; the lists
+/// shown are the stores' after the change. Every failure of a preset operation becomes
+/// `presetError()`, replacing the previous text; no operation throws.
 class SoundEditing final : public Feature {
     Q_OBJECT
 

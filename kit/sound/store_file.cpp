@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace veltoria::StoreFile {
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int maxSetAsideNames = 1000;
 // Temporary names tried before giving up; each is random, so a clash is already rare.
 constexpr int maxTemporaryNames = 100;
+// How often a lock held by someone else is tried again.
+constexpr std::chrono::milliseconds lockRetry{5};
 
 std::string inQuotes(const fs::path& path) {
     std::string text = "\"";
@@ -209,6 +214,64 @@ Result<void> Replacement::commit() {
     temporary_.clear();
     syncFolder(folderOf(target_));
     return {};
+}
+
+bool Stamp::operator==(const Stamp& other) const {
+    const auto same = [](const std::timespec& a, const std::timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+std::optional<Stamp> stampOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+fs::path lockFileOf(const fs::path& target) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".lock";
+    return folderOf(target) / name;
+}
+
+Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patience) {
+    std::error_code ignored;
+    fs::create_directories(folderOf(target), ignored);
+    const int fd = ::open(lockFileOf(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Lock(-1);
+    }
+    Lock lock(fd); // closes the file, and so lets go of the lock, on every way out
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            ::close(std::exchange(lock.fd_, -1)); // no locks here
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return Failure{"Could not write " + inQuotes(target) +
+                           ": another window or program is still writing it."};
+        }
+        std::this_thread::sleep_for(lockRetry);
+    }
+    return lock;
+}
+
+Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {
+}
+
+Lock::~Lock() {
+    if (fd_ >= 0) {
+        ::close(fd_); // releases the lock
+    }
 }
 
 Result<std::optional<fs::path>> setAside(const fs::path& path) {

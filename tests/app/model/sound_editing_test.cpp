@@ -390,6 +390,46 @@ private slots:
         QCOMPARE(rig.model->sound().builtInEdits().size(), std::size_t(1));
     }
 
+    // A second window rewrote the stores from the lists it had loaded at start-up, so
+    // whichever window saved last dropped what the other had saved.
+    void twoWindowsKeepEachOthersPresetsAndEdits() {
+        TemporaryFolder folder;
+        AppModelRig first;
+        AppModelRig second;
+        for (AppModelRig* rig : {&first, &second}) {
+            rig->baseFolder = folder.path();
+            rig->start();
+        }
+        SoundEditing& a = first.model->sound();
+        SoundEditing& b = second.model->sound();
+        const Preset lead{Uuid::random(), "Lead", with({{VeltoParam::mode, 1}})};
+        folder.write("lead.velto.json", *lead.jsonData());
+        a.importPreset(folder / "lead.velto.json");
+        b.saveAsNew("Pad");
+        QCOMPARE(b.presets().size(), std::size_t(2)); // the view shows both
+        QCOMPARE(b.presets()[0].name, std::string("Lead"));
+        QCOMPARE(b.presets()[1].name, std::string("Pad"));
+
+        a.setEditing(EditTarget::builtIn("flick-gestures"));
+        a.setDraft(with({{VeltoParam::channel, 3}}, stock("flick-gestures").config));
+        a.saveEdits();
+        b.setEditing(EditTarget::builtIn("theremin"));
+        b.saveEdits();
+        QCOMPARE(b.builtInEdits().size(), std::size_t(2));
+        // One edit per built-in, also when another window stored it.
+        b.setEditing(EditTarget::builtIn("flick-gestures"));
+        b.setDraft(with({{VeltoParam::channel, 4}}, stock("flick-gestures").config));
+        b.saveEdits();
+        a.restoreBuiltIn("theremin"); // stored by the other window after this one loaded
+        QCOMPARE(a.builtInEdits().size(), std::size_t(1));
+        QCOMPARE(a.builtInEdits().at("flick-gestures")[VeltoParam::channel], 4);
+
+        const PresetStore edits(PresetStore::builtInEditsFile(folder.path()));
+        QCOMPARE(edits.presets().size(), std::size_t(1));
+        QCOMPARE(PresetStore(PresetStore::savedPresetsFile(folder.path())).presets(), b.presets());
+        QVERIFY(!a.presetError() && !b.presetError());
+    }
+
     void anUnreadableStoreIsSetAsideWithANotice() {
         Presets p;
         p.folder.write("Velto/presets.json", std::string_view("{ not json"));
