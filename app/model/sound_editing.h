@@ -106,7 +106,8 @@ public:
     /// The name of the first built-in sound, else of the first saved preset, that sounds like
     /// the instrument on the pages its firmware supports (what it confirmed, or the draft while
     /// it confirmed nothing; on every page while no instrument has answered); none when no
-    /// preset matches.
+    /// preset matches. Built-ins that match there but differ on other pages give the default
+    /// sound's name when it is one of them, else none.
     std::optional<std::string> activePresetName() const;
     /// The name of what is being edited: the preset's or built-in's, `newPresetName` for a new
     /// preset; none for the current sound or a saved preset that no longer exists.

@@ -109,6 +109,34 @@ private slots:
         QCOMPARE(p.sound().activePresetName(), std::optional<std::string>("Touch strip"));
     }
 
+    // An old board playing its default sound was named "Theremin": compared on page 0 alone,
+    // every built-in that differs only on later pages matched, and the theremin comes first.
+    void aSoundBuiltInsShareOnTheKnownPagesIsTheDefaultSoundOrUnnamed_data() {
+        QTest::addColumn<bool>("defaultEdited");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the default sound is among them") << false << "Touch strip";
+        QTest::newRow("none of them is the defaults") << true << "";
+    }
+    void aSoundBuiltInsShareOnTheKnownPagesIsTheDefaultSoundOrUnnamed() {
+        QFETCH(bool, defaultEdited);
+        QFETCH(QString, expected);
+        FakeVeltoInstrument::Setup setup;
+        setup.capabilities &= ~(VeltoProtocol::capConfigPages | VeltoProtocol::capStrikes);
+        Presets p(setup);
+        p.startConnected();
+        if (defaultEdited) {
+            // Still the defaults on page 0, so it matches with the others there.
+            p.sound().setEditing(EditTarget::builtIn("default"));
+            p.sound().setDraft(with({{VeltoParam::mode, 1}}));
+            p.sound().saveEdits();
+            p.sound().setEditing(EditTarget::current());
+        }
+        p.sound().setDraft(DeviceConfig::firmwareDefaults());
+        p.sound().applyDraft();
+        p.rig.run(0.3);
+        QCOMPARE(QString::fromStdString(p.sound().activePresetName().value_or("")), expected);
+    }
+
     void whatIsEditedHasANameASoundAndUnsavedEdits_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
