@@ -1,3 +1,4 @@
+#include "app/look/error_alert.h"
 #include "app/shell/splash_view.h"
 #include "tests/app/support/screenshot_tour.h"
 
@@ -61,6 +62,16 @@ const Stop stops[] = {
              .settings({SettingsPage::connection});
      }},
     {"settings-device", [](Tour& t) { t.settings({SettingsPage::device}); }},
+    {"settings-not-saved",
+     [](Tour& t) {
+         t.rig->settings.writeFailure =
+             "Your settings could not be saved to \"/home/user/.config/Velto/Veltoria.conf\": it "
+             "or its folder cannot be written. Changes made now last only until Veltoria quits.";
+         t.open(State::connected);
+         t.rig->model->setAutoConnect(false);
+         test::settle();
+         t.sheet = t.window->settingsAlert()->alert();
+     }},
     {"settings-about", [](Tour& t) { t.settings({SettingsPage::about}); }},
 };
 
