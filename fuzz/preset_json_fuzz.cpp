@@ -4,9 +4,10 @@
 // Whatever decodes holds only values the instrument accepts, and its written text decodes again
 // to the same preset. The editor's decoder takes exactly what the file decoder takes, gives the
 // same preset and refuses with the same reason in its own words. A preset object written from
-// chosen values decodes to exactly those values, or fails naming one of the bad entries. A store
-// file loads as the list of its elements, each decoded alone, or as nothing when one is bad; then
-// the first write keeps the file's bytes under another name. A rewritten store loads back equal.
+// chosen values (a whole number written as 3.0 counting as 3) decodes to exactly those values,
+// or fails naming one of the bad entries. A store file loads as the list of its elements, each
+// decoded alone, or as nothing when one is bad; then the first write keeps the file's bytes
+// under another name. A rewritten store loads back equal.
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
@@ -16,6 +17,7 @@
 #include "kit/sound/preset.h"
 #include "kit/sound/preset_store.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,9 @@ void addEntry(FuzzInput& in, json& values) {
     case 4:
         values[key] = in.flag() ? r.low - 1 : r.high + 1;
         break;
+    case 5:
+        values[key] = static_cast<double>(in.range(r.low - 1, r.high + 1)); // written as 3.0
+        break;
     default:
         values[key] = in.range(r.low, r.high);
     }
@@ -153,7 +158,11 @@ Expectation expectationOf(const json& values) {
             e.refusals.insert(quoted + " is too large.");
             continue;
         }
-        if (!value.is_number_integer()) {
+        // A whole number written as a real counts as that integer.
+        const bool whole =
+            value.is_number_integer() ||
+            (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>());
+        if (!whole) {
             e.refusals.insert(quoted + " must be an integer.");
             continue;
         }

@@ -1,6 +1,7 @@
 #include "app/device/endpoint_picker.h"
 
 #include "app/look/typography.h"
+#include "app/look/wheel_guard.h"
 #include "kit/base/format.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@ EndpointPicker::EndpointPicker(const QString& title, QWidget* parent)
     : QWidget(parent), title_(Typography::label(title)), box_(new QComboBox) {
     title_->setWordWrap(false);
     box_->setObjectName(QStringLiteral("endpoints"));
+    WheelGuard::guard(box_);
     box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box_->setMinimumContentsLength(16);
     box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

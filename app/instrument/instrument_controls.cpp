@@ -11,6 +11,7 @@
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/base/format.h"
@@ -73,6 +74,7 @@ void row(QVBoxLayout* section, const QString& label, QWidget* control) {
 QComboBox* menu(const QString& name) {
     auto* box = new QComboBox;
     box->setAccessibleName(name);
+    WheelGuard::guard(box);
     setForeground(box, V::warmWhite());
     return box;
 }
@@ -302,6 +304,7 @@ void InstrumentControls::buildOutput(QVBoxLayout* column) {
     channelLabel_->setFont(Typography::monospaced(TextStyle::callout));
     channelLabel_->setWordWrap(false);
     channel_ = new Stepper(0, 15, 1);
+    WheelGuard::guard(channel_);
     connect(channel_, &Stepper::stepped, this, [this](int channel) {
         model_.appInstrument().modifyInstrumentPrefs([channel](auto& p) { p.channel = channel; });
     });

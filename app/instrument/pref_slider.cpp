@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/typography.h"
+#include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ PrefSlider::PrefSlider(Spec spec,
 
     slider_->setRange(0, static_cast<int>(std::lround((spec_.high - spec_.low) / spec_.step)));
     slider_->setAccessibleName(spec_.label);
+    WheelGuard::guard(slider_);
     QPalette tint = slider_->palette();
     tint.setColor(QPalette::Highlight, Color::Veltoria::ashLight());
     slider_->setPalette(tint);

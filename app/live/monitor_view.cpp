@@ -11,6 +11,7 @@
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/live/monitor_texts.h"
@@ -85,6 +86,7 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
 QWidget* MonitorView::buildChannelChoice() {
     channelPicker_ = new QComboBox;
     channelPicker_->setAccessibleName(QStringLiteral("Channel shown live"));
+    WheelGuard::guard(channelPicker_);
     channelPicker_->setMaximumWidth(channelPickerMaxWidth);
     for (int channel = 0; channel < 16; ++channel) {
         channelPicker_->addItem(QStringLiteral("Ch %1").arg(channel + 1), channel);

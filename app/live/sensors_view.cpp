@@ -19,6 +19,7 @@
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/live/line_chart_plot.h"
@@ -144,6 +145,7 @@ QWidget* SensorsView::buildControls() {
     rateRow->addWidget(new QLabel(QStringLiteral("Rate")));
     rate_ = new QComboBox;
     rate_->setAccessibleName(QStringLiteral("Rate"));
+    WheelGuard::guard(rate_);
     rate_->setMaximumWidth(rateMaxWidth);
     for (int hz : rates) {
         rate_->addItem(QStringLiteral("%1 Hz").arg(hz), hz);

@@ -21,6 +21,7 @@ AppModel::AppModel(Services services, QObject* parent)
       session_(replyTimeout,
                [this](std::span<const std::uint8_t> bytes) { return sendToDevice(bytes); }) {
     publisher_ = announcements_.addPublisher([this] { emit changed(); });
+    settings_.setWriteFailureHandler([this](const std::string& why) { setSettingsError(why); });
     // The summary follows its inputs before anything is announced, so views read it current.
     announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
@@ -38,6 +39,7 @@ AppModel::AppModel(Services services, QObject* parent)
 }
 
 AppModel::~AppModel() {
+    settings_.setWriteFailureHandler({}); // the settings outlive the model
     // The receive thread stops before the app instrument it feeds goes, and the instrument
     // switches its notes off while the MIDI service is still there.
     client_.reset();
@@ -234,6 +236,10 @@ bool AppModel::autoConnect() const {
 void AppModel::setAutoConnect(bool on) {
     settings_.setBool(autoConnectKey, on);
     announce();
+}
+
+void AppModel::setSettingsError(std::optional<std::string> text) {
+    publish(settingsError_, std::move(text));
 }
 
 } // namespace veltoria

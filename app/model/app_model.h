@@ -259,6 +259,11 @@ public:
     /// Stores the switch and announces a change.
     void setAutoConnect(bool on);
 
+    /// Why the settings could not be saved, set once when writes to them start failing (any
+    /// setting, by any view or feature); the window shows it and clears it once read.
+    const std::optional<std::string>& settingsError() const { return settingsError_; }
+    void setSettingsError(std::optional<std::string> text);
+
     // ---- Feature objects, one per further subsystem, each with its own change signal ------
 
     MicTest& mic() { return *mic_; }
@@ -406,6 +411,7 @@ private:
     std::optional<Hit> lastHit_;
     AppTab tab_ = AppTab::home;
     std::vector<SettingsPage> settingsPath_;
+    std::optional<std::string> settingsError_;
 
     // Plain state.
     TelemetryModel liveTelemetry_{telemetryWindow, telemetryMaxPoints};

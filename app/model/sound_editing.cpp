@@ -2,6 +2,7 @@
 
 #include "kit/link/config_session.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace veltoria {
@@ -9,6 +10,25 @@ namespace veltoria {
 namespace {
 
 const std::string liveApplyKey = "liveApply";
+
+// The name for a sound that the built-ins in `matching` (at least one, in order) share on the
+// pages compared. When they are not all one sound, firmware without the other pages cannot tell
+// them apart: it plays the defaults there, so the default sound's name holds when that is among
+// them; otherwise no name is right.
+std::optional<std::string> nameOfShared(const std::vector<BuiltInPreset>& matching) {
+    const bool oneSound =
+        std::all_of(matching.begin(), matching.end(),
+                    [&](const BuiltInPreset& b) { return b.config == matching.front().config; });
+    if (oneSound) {
+        return matching.front().name;
+    }
+    for (const BuiltInPreset& builtIn : matching) {
+        if (builtIn.config == DeviceConfig::firmwareDefaults()) {
+            return builtIn.name;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -101,10 +121,10 @@ std::optional<std::string> SoundEditing::activePresetName() const {
         return config.changes(sound, pages).empty();
     };
     // Built-in sounds win over a saved preset with the same values.
-    for (const BuiltInPreset& builtIn : builtIns()) {
-        if (matches(builtIn.config)) {
-            return builtIn.name;
-        }
+    std::vector<BuiltInPreset> matching = builtIns();
+    std::erase_if(matching, [&](const BuiltInPreset& b) { return !matches(b.config); });
+    if (!matching.empty()) {
+        return nameOfShared(matching);
     }
     for (const Preset& preset : presets_) {
         if (matches(preset.config)) {

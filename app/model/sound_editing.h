@@ -23,8 +23,10 @@ namespace veltoria {
 ///
 /// Created by the central model, last of its feature objects; main thread only. Its own
 /// properties are announced on `changed()`; sending the draft raises the session revision.
-/// Store writes happen synchronously in the operation that changes a store. Every failure of a
-/// preset operation becomes `presetError()`, replacing the previous text; no operation throws.
+/// Store writes happen synchronously in the operation that changes a store, each made to what
+/// the file holds then, so that windows sharing the stores keep each other's changes; the lists
+/// shown are the stores' after the change. Every failure of a preset operation becomes
+/// `presetError()`, replacing the previous text; no operation throws.
 class SoundEditing final : public Feature {
     Q_OBJECT
 
@@ -104,7 +106,8 @@ public:
     /// The name of the first built-in sound, else of the first saved preset, that sounds like
     /// the instrument on the pages its firmware supports (what it confirmed, or the draft while
     /// it confirmed nothing; on every page while no instrument has answered); none when no
-    /// preset matches.
+    /// preset matches. Built-ins that match there but differ on other pages give the default
+    /// sound's name when it is one of them, else none.
     std::optional<std::string> activePresetName() const;
     /// The name of what is being edited: the preset's or built-in's, `newPresetName` for a new
     /// preset; none for the current sound or a saved preset that no longer exists.

@@ -52,12 +52,19 @@ void SoundEditing::newPreset() {
 void SoundEditing::saveEdits() {
     const auto held = batch();
     if (editing_.kind == EditTarget::Kind::builtIn) {
-        const std::vector<Preset>& edits = builtInStore_.presets();
-        const auto earlier = std::find_if(edits.begin(), edits.end(),
-                                          [&](const Preset& p) { return p.name == editing_.id; });
-        // One stored edit per built-in: a second save replaces the first.
-        const Uuid id = earlier != edits.end() ? earlier->id : Uuid::random();
-        if (stored(builtInStore_.save({id, editing_.id, draft_}), builtInStore_)) {
+        // One stored edit per built-in: a second save replaces the first, also one that another
+        // window stored meanwhile, which the store's newest list holds.
+        const Preset edit{Uuid::random(), editing_.id, draft_};
+        const auto change = [edit](std::vector<Preset>& edits) {
+            const auto earlier = std::find_if(edits.begin(), edits.end(),
+                                              [&](const Preset& p) { return p.name == edit.name; });
+            if (earlier != edits.end()) {
+                earlier->config = edit.config;
+            } else {
+                edits.push_back(edit);
+            }
+        };
+        if (stored(builtInStore_.update(change), builtInStore_)) {
             reloadBuiltInEdits();
         }
     } else if (editing_.kind == EditTarget::Kind::saved) {
@@ -101,12 +108,12 @@ void SoundEditing::deletePreset(const Uuid& id) {
 
 void SoundEditing::restoreBuiltIn(const std::string& id) {
     const auto held = batch();
-    // As the store stood when the restore began; each matching edit goes by its own id.
-    const std::vector<Preset> edits = builtInStore_.presets();
-    for (const Preset& edit : edits) {
-        if (edit.name == id && !stored(builtInStore_.remove(edit.id), builtInStore_)) {
-            return;
-        }
+    // Every stored edit of the sound in one write, also one that another window stored.
+    const auto change = [id](std::vector<Preset>& edits) {
+        std::erase_if(edits, [&](const Preset& p) { return p.name == id; });
+    };
+    if (!stored(builtInStore_.update(change), builtInStore_)) {
+        return;
     }
     reloadBuiltInEdits();
     if (editing_ == EditTarget::builtIn(id)) {

@@ -11,6 +11,16 @@ QString qKey(const std::string& key) {
     return QString::fromStdString(key);
 }
 
+// Why the settings file could not be written, in the words the user reads.
+std::string failureText(const QSettings& settings) {
+    const std::string file = settings.fileName().toStdString();
+    const char* reason = settings.status() == QSettings::FormatError
+                             ? "it is not a settings file Veltoria can read"
+                             : "it or its folder cannot be written";
+    return "Your settings could not be saved to \"" + file + "\": " + reason +
+           ". Changes made now last only until Veltoria quits.";
+}
+
 } // namespace
 
 QtSettingsStore::QtSettingsStore()
@@ -56,16 +66,25 @@ std::optional<std::vector<std::uint8_t>> QtSettingsStore::dataValue(const std::s
 }
 
 void QtSettingsStore::setBool(const std::string& key, bool value) {
-    settings_->setValue(qKey(key), value);
+    store(key, value);
 }
 
 void QtSettingsStore::setString(const std::string& key, const std::string& value) {
-    settings_->setValue(qKey(key), QString::fromStdString(value));
+    store(key, QString::fromStdString(value));
 }
 
 void QtSettingsStore::setData(const std::string& key, const std::vector<std::uint8_t>& value) {
-    settings_->setValue(qKey(key), QByteArray(reinterpret_cast<const char*>(value.data()),
-                                              static_cast<qsizetype>(value.size())));
+    store(key, QByteArray(reinterpret_cast<const char*>(value.data()),
+                          static_cast<qsizetype>(value.size())));
+}
+
+// Written through at once rather than at QSettings' next idle moment, so that a file that
+// cannot be written is known while the user is still at the change that failed.
+void QtSettingsStore::store(const std::string& key, const QVariant& value) {
+    settings_->setValue(qKey(key), value);
+    settings_->sync();
+    wrote(settings_->status() == QSettings::NoError ? std::nullopt
+                                                    : std::optional(failureText(*settings_)));
 }
 
 } // namespace veltoria

@@ -3,6 +3,7 @@
 #include "kit/platform/settings_store.h"
 
 #include <QSettings>
+#include <QVariant>
 
 #include <memory>
 
@@ -10,7 +11,10 @@ namespace veltoria {
 
 /// The user's settings in QSettings (on Linux an INI file under ~/.config). Values written as
 /// Booleans come back from the file as the texts "true" and "false"; both forms read as Booleans,
-/// anything else does not.
+/// anything else does not. Every write goes to the file at once; the first that cannot reach it
+/// is reported to the write failure handler. QSettings keeps its first error for its whole life,
+/// so no later write counts as stored again, and the report is made once per run; later writes
+/// still try the file, and what the run kept reaches it once it can be written.
 class QtSettingsStore final : public SettingsStore {
 public:
     /// The application's own settings file.
@@ -26,6 +30,8 @@ public:
     void setData(const std::string& key, const std::vector<std::uint8_t>& value) override;
 
 private:
+    void store(const std::string& key, const QVariant& value);
+
     std::unique_ptr<QSettings> settings_;
 };
 

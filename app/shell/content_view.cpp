@@ -5,6 +5,7 @@
 #include "app/instrument/instrument_view.h"
 #include "app/live/sensors_view.h"
 #include "app/look/color.h"
+#include "app/look/error_alert.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
@@ -42,6 +43,8 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
     if (showSplash_) {
         buildSplash();
     }
+    settingsAlert_ = new ErrorAlert(QStringLiteral("Settings"), this,
+                                    [this] { model_.setSettingsError(std::nullopt); });
     gate_ = new RefreshGate(this, [this] { refresh(); });
     gate_->follow(&model_, &AppModel::changed);
     // The install asks for the board's drive from whichever tab is on screen.
@@ -133,6 +136,7 @@ void ContentView::showEvent(QShowEvent* event) {
 }
 
 void ContentView::refresh() {
+    settingsAlert_->show(model_.settingsError());
     const int index = indexOf(model_.tab());
     if (tabs_->currentIndex() != index) {
         const QSignalBlocker quiet(tabs_);

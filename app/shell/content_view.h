@@ -15,6 +15,7 @@ class QTabWidget;
 
 namespace veltoria {
 
+class ErrorAlert;
 class HomeView;
 class PresetsView;
 class RefreshGate;
@@ -23,8 +24,8 @@ class SettingsView;
 class SplashView;
 
 /// The window's root: the four main tabs bound both ways to the model's `tab`, the splash laid
-/// over them while the application starts, and the launch options applied when it first comes
-/// on screen.
+/// over them while the application starts, the launch options applied when it first comes on
+/// screen, and the alert that says the settings could not be saved.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,8 @@ public:
     SettingsView* settings() const { return settings_; }
     /// The splash while it exists (until its fade-out ends); null without one.
     SplashView* splash() const;
+    /// The alert that says the settings could not be saved.
+    ErrorAlert* settingsAlert() const { return settingsAlert_; }
     /// Whether the splash is meant to be shown; false from the moment it starts to fade.
     bool showSplash() const { return showSplash_; }
 
@@ -77,6 +80,7 @@ private:
     PresetsView* presets_ = nullptr;
     SettingsView* settings_ = nullptr;
     RefreshGate* gate_ = nullptr;
+    ErrorAlert* settingsAlert_ = nullptr;
     QPointer<SplashView> splash_;
     bool showSplash_;
     bool appeared_ = false;

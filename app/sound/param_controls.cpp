@@ -4,6 +4,7 @@
 #include "app/look/segment_button.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
+#include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
 #include "app/model/app_model.h"
 #include "kit/base/format.h"
@@ -111,6 +112,7 @@ ParamStepper::ParamStepper(AppModel& model, VeltoParam param, const QString& lab
       caption_(Typography::label(QString())),
       stepper_(new Stepper(range(param).low, range(param).high, step)) {
     caption_->setWordWrap(false);
+    WheelGuard::guard(stepper_);
     row_->addWidget(caption_, 1);
     row_->addWidget(stepper_, 0, Qt::AlignVCenter);
     addBadge([format](int v) { return QString::fromStdString(formatParamValue(format, v)); });
@@ -134,6 +136,7 @@ ParamChoice::ParamChoice(AppModel& model, VeltoParam param, const QString& label
         picker_->addItem(QString::fromStdString(option.text), option.value);
     }
     picker_->setAccessibleName(label);
+    WheelGuard::guard(picker_);
     row_->addWidget(Typography::label(label), 1);
     row_->addWidget(picker_, 0, Qt::AlignVCenter);
     addBadge([this](int v) {
@@ -228,6 +231,7 @@ RawParamRow::RawParamRow(AppModel& model, VeltoParam param, QWidget* parent)
     field_->setAlignment(Qt::AlignRight);
     field_->setAccessibleName(keyLabel->text());
     row_->addWidget(field_, 0, Qt::AlignVCenter);
+    WheelGuard::guard(stepper_);
     row_->addWidget(stepper_, 0, Qt::AlignVCenter);
     addBadge(number);
     connect(field_, &QLineEdit::editingFinished, this, &RawParamRow::commitField);

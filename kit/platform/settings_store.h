@@ -1,16 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltoria {
 
 /// The user's small settings: a key/value store that survives restarts. Kit code sees only
-/// this; the application backs it with QSettings.
+/// this; the application backs it with QSettings. A write that cannot be stored keeps its value
+/// for the run and is reported once, to the handler set for it.
 class SettingsStore {
 public:
+    /// Takes a sentence saying why the settings could not be stored.
+    using WriteFailureHandler = std::function<void(const std::string&)>;
+
     virtual ~SettingsStore() = default;
 
     /// The Boolean stored under `key`; nothing when the key is absent or holds anything but a
@@ -29,6 +35,27 @@ public:
     bool boolOr(const std::string& key, bool fallback) const {
         return boolValue(key).value_or(fallback);
     }
+
+    /// Who hears of writes that fail: once when a write fails after the ones before it were
+    /// stored (or as the first), not again for the failing writes that follow, and once more
+    /// only after a write was stored again. Called on the main thread, in the failing write.
+    void setWriteFailureHandler(WriteFailureHandler handler) { onFailure_ = std::move(handler); }
+
+protected:
+    /// What an implementation calls after each write: nothing when it was stored, else why not.
+    void wrote(const std::optional<std::string>& failure) {
+        if (!failure) {
+            failing_ = false;
+        } else if (!failing_ && onFailure_) {
+            failing_ = true; // said once; the handler may write again
+            onFailure_(*failure);
+        }
+    }
+
+private:
+    WriteFailureHandler onFailure_;
+    // A failure was reported and no write was stored since.
+    bool failing_ = false;
 };
 
 } // namespace veltoria

@@ -4,6 +4,7 @@
 #include "kit/base/format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -22,7 +23,12 @@ std::string inQuotes(std::string_view key) {
     return text;
 }
 
-// An integer the way the form takes it: a JSON integer within signed 64 bits. true is not 1 and
+// Whole numbers written as reals (3.0, 1e2) are taken within signed 64 bits: from -2^63 to just
+// below 2^63.
+constexpr double realIntegerLimit = 9223372036854775808.0; // 2^63
+
+// An integer the way the form takes it: a JSON integer within signed 64 bits, or a number
+// written otherwise whose value is whole, as other programs write 3 as 3.0. true is not 1 and
 // 3.7 is not 3; the library would quietly convert both. `what` names the value in the texts.
 Result<long long> readInteger(const json& value, const std::string& what) {
     if (value.is_number_unsigned()) { // how the library keeps every non-negative integer
@@ -35,6 +41,12 @@ Result<long long> readInteger(const json& value, const std::string& what) {
     }
     if (value.is_number_integer()) {
         return value.get<long long>();
+    }
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (std::trunc(real) == real && real >= -realIntegerLimit && real < realIntegerLimit) {
+            return static_cast<long long>(real);
+        }
     }
     return Failure{what + " must be an integer."};
 }

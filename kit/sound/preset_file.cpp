@@ -50,7 +50,9 @@ Result<void> write(const Preset& preset, const fs::path& path) {
     if (!text) {
         return Failure{notExported(path, text.error())};
     }
-    Result<StoreFile::Replacement> replacement = StoreFile::Replacement::prepare(path, *text);
+    // An exported file is the user's, to share: readable as their other files are.
+    Result<StoreFile::Replacement> replacement =
+        StoreFile::Replacement::prepare(path, *text, StoreFile::Sharing::asUserFiles);
     if (!replacement) {
         return Failure{notExported(path, replacement.error())};
     }

@@ -32,7 +32,8 @@ Result<Preset> read(const std::filesystem::path& path);
 std::string notImported(const std::filesystem::path& path, const std::string& reason);
 
 /// Writes `preset` to `path` as pretty-printed JSON with sorted keys, replacing the file in one
-/// step, so that a reader finds the old file or the complete new one. Fails with a text saying
+/// step, so that a reader finds the old file or the complete new one. A new file gets the
+/// permissions the user's umask gives; a replaced one keeps its own. Fails with a text saying
 /// that nothing was exported, naming the file, and the reason; the old file is then unchanged.
 Result<void> write(const Preset& preset, const std::filesystem::path& path);
 

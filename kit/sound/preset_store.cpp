@@ -49,36 +49,81 @@ fs::path PresetStore::builtInEditsFile(const fs::path& base) {
 }
 
 PresetStore::PresetStore(fs::path fileURL) : fileURL_(std::move(fileURL)) {
+    load();
+}
+
+// Reads the file into the list; true when it did. The stamp is taken first: should the file be
+// replaced while it is read, the next change sees a stamp that differs and reads it again.
+bool PresetStore::load() {
+    seen_ = StoreFile::stampOf(fileURL_);
     std::optional<Result<std::string>> bytes = StoreFile::readIfPresent(fileURL_, maxStoreBytes);
     if (!bytes) {
-        return; // no store yet
+        // No store (any more): the list in memory is all there is.
+        unreadable_.reset();
+        return false;
     }
     if (!*bytes) {
         unreadable_ = bytes->error();
-        return;
+        return false;
     }
     Result<std::vector<Preset>> list = decodeList(**bytes);
     if (!list) {
         unreadable_ = list.error();
+        return false;
+    }
+    unreadable_.reset();
+    presets_ = std::move(*list);
+    return true;
+}
+
+// Under the lock: takes up what another writer stored since this store last saw the file, and
+// makes the changes that did not reach the file again on top of it. A file that cannot be read
+// leaves the list as it is; it is set aside before the write.
+void PresetStore::catchUp() {
+    if (StoreFile::stampOf(fileURL_) == seen_) {
         return;
     }
-    presets_ = std::move(*list);
+    if (load()) {
+        for (const Change& change : unwritten_) {
+            change(presets_);
+        }
+    }
+}
+
+Result<void> PresetStore::update(const Change& change) {
+    Result<StoreFile::Lock> lock = StoreFile::Lock::take(fileURL_, lockPatience);
+    if (lock) {
+        catchUp();
+    }
+    change(presets_);
+    unwritten_.push_back(change);
+    if (!lock) {
+        return Failure{lock.error()};
+    }
+    Result<void> written = persist();
+    if (written) {
+        unwritten_.clear();
+        seen_ = StoreFile::stampOf(fileURL_);
+    }
+    return written;
 }
 
 Result<void> PresetStore::save(const Preset& preset) {
-    const auto same = std::find_if(presets_.begin(), presets_.end(),
-                                   [&](const Preset& p) { return p.id == preset.id; });
-    if (same != presets_.end()) {
-        *same = preset;
-    } else {
-        presets_.push_back(preset);
-    }
-    return persist();
+    return update([preset](std::vector<Preset>& presets) {
+        const auto same = std::find_if(presets.begin(), presets.end(),
+                                       [&](const Preset& p) { return p.id == preset.id; });
+        if (same != presets.end()) {
+            *same = preset;
+        } else {
+            presets.push_back(preset);
+        }
+    });
 }
 
 Result<void> PresetStore::remove(const Uuid& id) {
-    std::erase_if(presets_, [&](const Preset& p) { return p.id == id; });
-    return persist();
+    return update([id](std::vector<Preset>& presets) {
+        std::erase_if(presets, [&](const Preset& p) { return p.id == id; });
+    });
 }
 
 std::optional<std::string> PresetStore::takeNotice() {

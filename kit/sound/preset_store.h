@@ -2,19 +2,31 @@
 
 #include "kit/base/result.h"
 #include "kit/sound/preset.h"
+#include "kit/sound/store_file.h"
 #include "kit/sound/uuid.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace veltoria {
 
-/// Owns one store file, a JSON list of presets: reads it once when created and rewrites it
-/// whole, atomically, on every change. Main thread only; it takes no lock.
+/// Owns one store file, a JSON list of presets: reads it when created and rewrites it whole,
+/// atomically, on every change. Other windows and processes may write the same file: each
+/// change is made under the file's lock to what the file holds then, read again when it
+/// changed since this store last saw it, so that no writer drops another's presets. Main
+/// thread only.
 class PresetStore {
 public:
+    /// One change to the list. It is applied again, to the newer list, when the file changed
+    /// before the change could be written, so it must depend on nothing but the list.
+    using Change = std::function<void(std::vector<Preset>&)>;
+
+    /// How long a change waits for another writer to finish before it fails.
+    static constexpr std::chrono::milliseconds lockPatience{3000};
+
     /// The user's saved presets under `base`: "Velto/presets.json".
     static std::filesystem::path savedPresetsFile(const std::filesystem::path& base);
     /// The edits of the built-in sounds under `base`: "Velto/builtin-edits.json".
@@ -27,16 +39,21 @@ public:
 
     const std::filesystem::path& fileURL() const { return fileURL_; }
 
-    /// The presets in store order.
+    /// The presets in store order, as the file held them at the last change plus that change.
     const std::vector<Preset>& presets() const { return presets_; }
 
+    /// Applies `change` to the newest list (the file's, when it changed since this store last
+    /// read or wrote it; a file that became unreadable is set aside as at loading), then
+    /// rewrites the file. On failure the text says why; the list keeps the change, the file
+    /// keeps its previous complete content, and the change is made again with the next one.
+    Result<void> update(const Change& change);
+
     /// Replaces the first stored preset with the same id in its place, or appends the preset,
-    /// then rewrites the file. On failure the text says why; the list keeps the change and the
-    /// file keeps its previous complete content.
+    /// then rewrites the file. Failures as for `update`.
     Result<void> save(const Preset& preset);
 
     /// Removes every preset with `id`, then rewrites the file, also when none was removed.
-    /// Failures as for `save`.
+    /// Failures as for `update`.
     Result<void> remove(const Uuid& id);
 
     /// Once, after a write moved an unreadable store file aside: the text telling the user where
@@ -44,12 +61,18 @@ public:
     std::optional<std::string> takeNotice();
 
 private:
+    bool load();
+    void catchUp();
     Result<void> persist();
     Result<void> setAsideUnreadableFile();
 
     std::filesystem::path fileURL_;
     std::vector<Preset> presets_;
-    // Why the file found at load time could not be read; it is moved aside before a write.
+    // The file as this store last read or wrote it; a different stamp means another writer.
+    std::optional<StoreFile::Stamp> seen_;
+    // Changes kept in the list but not yet in the file, in order.
+    std::vector<Change> unwritten_;
+    // Why the file last read could not be read; it is moved aside before a write.
     std::optional<std::string> unreadable_;
     std::optional<std::string> notice_;
 };

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace veltoria::StoreFile {
 
@@ -18,6 +22,10 @@ namespace {
 
 // Set-aside names tried before giving up: far more than anyone keeps.
 constexpr int maxSetAsideNames = 1000;
+// Temporary names tried before giving up; each is random, so a clash is already rare.
+constexpr int maxTemporaryNames = 100;
+// How often a lock held by someone else is tried again.
+constexpr std::chrono::milliseconds lockRetry{5};
 
 std::string inQuotes(const fs::path& path) {
     std::string text = "\"";
@@ -65,6 +73,38 @@ void syncFolder(const fs::path& folder) {
 
 fs::path folderOf(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Creates a new, empty hidden file beside `target` with `mode`, less the user's umask, which the
+// system applies; -1 with errno set on failure. `temporary` receives its name.
+int createTemporary(const fs::path& target, mode_t mode, std::string& temporary) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(letters) - 2);
+    for (int attempt = 0; attempt < maxTemporaryNames; ++attempt) {
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        for (int i = 0; i < 6; ++i) {
+            name += letters[pick(device)];
+        }
+        temporary = (folderOf(target) / name).string();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1; // errno is EEXIST
+}
+
+// The file a shared replacement writes over keeps its permissions; the user changed them.
+bool keepPermissionsOf(const fs::path& target, int fd) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return true; // a new file: the permissions it was created with stand
+    }
+    return ::fchmod(fd, info.st_mode & 0777) == 0;
 }
 
 fs::path setAsideName(const fs::path& path, int attempt) {
@@ -132,7 +172,8 @@ std::optional<Result<std::string>> readIfPresent(const fs::path& path, std::size
     return Result<std::string>(Failure{bytes.failure().text});
 }
 
-Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes) {
+Result<Replacement> Replacement::prepare(const fs::path& target, std::string_view bytes,
+                                         Sharing sharing) {
     const fs::path folder = folderOf(target);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -140,15 +181,15 @@ Result<Replacement> Replacement::prepare(const fs::path& target, std::string_vie
         return Failure{"Could not create the folder " + inQuotes(folder) + ": " + error.message() +
                        "."};
     }
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temporary = (folder / hidden).string();
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    Descriptor fd(createTemporary(target, sharing == Sharing::ownerOnly ? 0600 : 0666, temporary));
     if (fd.get() < 0) {
         return writeFailure(target, errno);
     }
     Replacement replacement(target, temporary); // removes the file on every failure below
+    if (sharing == Sharing::asUserFiles && !keepPermissionsOf(target, fd.get())) {
+        return writeFailure(target, errno);
+    }
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         return writeFailure(target, errno);
     }
@@ -173,6 +214,64 @@ Result<void> Replacement::commit() {
     temporary_.clear();
     syncFolder(folderOf(target_));
     return {};
+}
+
+bool Stamp::operator==(const Stamp& other) const {
+    const auto same = [](const std::timespec& a, const std::timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+std::optional<Stamp> stampOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+fs::path lockFileOf(const fs::path& target) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".lock";
+    return folderOf(target) / name;
+}
+
+Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patience) {
+    std::error_code ignored;
+    fs::create_directories(folderOf(target), ignored);
+    const int fd = ::open(lockFileOf(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Lock(-1);
+    }
+    Lock lock(fd); // closes the file, and so lets go of the lock, on every way out
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            ::close(std::exchange(lock.fd_, -1)); // no locks here
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return Failure{"Could not write " + inQuotes(target) +
+                           ": another window or program is still writing it."};
+        }
+        std::this_thread::sleep_for(lockRetry);
+    }
+    return lock;
+}
+
+Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {
+}
+
+Lock::~Lock() {
+    if (fd_ >= 0) {
+        ::close(fd_); // releases the lock
+    }
 }
 
 Result<std::optional<fs::path>> setAside(const fs::path& path) {

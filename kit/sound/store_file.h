@@ -3,7 +3,9 @@
 #include "kit/base/expected.h"
 #include "kit/base/result.h"
 
+#include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +14,8 @@
 namespace veltoria {
 
 /// Reading and atomically replacing one small file that the application owns, so that a reader
-/// always finds either the old file or the complete new one. Main thread; no locks.
+/// always finds either the old file or the complete new one, and the lock that lets several
+/// windows or processes take turns at changing it. Main thread.
 namespace StoreFile {
 
 /// Why `read` gave no content.
@@ -40,14 +43,74 @@ Expected<std::string, ReadFailure> read(const std::filesystem::path& path, std::
 std::optional<Result<std::string>> readIfPresent(const std::filesystem::path& path,
                                                  std::size_t maxBytes);
 
+/// What tells one version of a file from another: which file it is (device and inode), its
+/// size and its last modification and status change. Replacing the file by a rename or
+/// writing it in place gives a new stamp.
+struct Stamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    std::timespec modified{};
+    std::timespec changed{};
+
+    bool operator==(const Stamp& other) const;
+};
+
+/// The stamp of the file at `path` as it is now; nothing when there is none or it cannot be
+/// looked at.
+std::optional<Stamp> stampOf(const std::filesystem::path& path);
+
+/// An advisory lock on a lock file beside a file ("presets.json" has ".presets.json.lock"),
+/// held until the object is dropped. Every writer of the file takes it before it reads what is
+/// there and keeps it until its new content is in place, so that two windows or processes
+/// never build their new content from the same old one. The lock file itself stays.
+class Lock {
+public:
+    /// Waits up to `patience` for the lock of `target`, creating the target's folder and the
+    /// lock file as needed. Fails with a text naming `target` only when another holder keeps
+    /// the lock that long. Where no lock file can be made, or the file system knows no locks,
+    /// it gives a lock that holds nothing: the write that follows then fails with its own
+    /// reason, or goes ahead unguarded as it would on such a file system anyway.
+    static Result<Lock> take(const std::filesystem::path& target,
+                             std::chrono::milliseconds patience);
+
+    Lock(Lock&& other) noexcept;
+    Lock& operator=(Lock&&) = delete;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock();
+
+    /// Whether the lock is really held.
+    bool held() const { return fd_ >= 0; }
+
+private:
+    explicit Lock(int fd) : fd_(fd) {}
+
+    int fd_; // -1 when nothing is held or once moved from
+};
+
+/// The lock file of `target`.
+std::filesystem::path lockFileOf(const std::filesystem::path& target);
+
+/// Who may read a file that `Replacement` writes.
+enum class Sharing {
+    /// The user alone (mode 0600): the application's own private files.
+    ownerOnly,
+    /// As the user's other new files are (0666 less the umask); a file that replaces one keeps
+    /// that file's permissions. For files the user saves to be used elsewhere.
+    asUserFiles,
+};
+
 /// The new content of a file, written and flushed to a temporary file in the target's folder;
 /// `commit` moves it over the target. Dropped without a commit, it removes the temporary file.
 class Replacement {
 public:
     /// Creates the target's folder with any missing parents, then writes `bytes` to a new
-    /// temporary file beside the target and flushes it to the disk. Fails with a text naming
-    /// the folder or the file and the system's reason; no temporary file is left then.
-    static Result<Replacement> prepare(const std::filesystem::path& target, std::string_view bytes);
+    /// temporary file beside the target, readable as `sharing` says, and flushes it to the
+    /// disk. Fails with a text naming the folder or the file and the system's reason; no
+    /// temporary file is left then.
+    static Result<Replacement> prepare(const std::filesystem::path& target, std::string_view bytes,
+                                       Sharing sharing = Sharing::ownerOnly);
 
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&&) = delete;

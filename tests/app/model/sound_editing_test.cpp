@@ -109,6 +109,34 @@ private slots:
         QCOMPARE(p.sound().activePresetName(), std::optional<std::string>("Touch strip"));
     }
 
+    // An old board playing its default sound was named "Theremin": compared on page 0 alone,
+    // every built-in that differs only on later pages matched, and the theremin comes first.
+    void aSoundBuiltInsShareOnTheKnownPagesIsTheDefaultSoundOrUnnamed_data() {
+        QTest::addColumn<bool>("defaultEdited");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the default sound is among them") << false << "Touch strip";
+        QTest::newRow("none of them is the defaults") << true << "";
+    }
+    void aSoundBuiltInsShareOnTheKnownPagesIsTheDefaultSoundOrUnnamed() {
+        QFETCH(bool, defaultEdited);
+        QFETCH(QString, expected);
+        FakeVeltoInstrument::Setup setup;
+        setup.capabilities &= ~(VeltoProtocol::capConfigPages | VeltoProtocol::capStrikes);
+        Presets p(setup);
+        p.startConnected();
+        if (defaultEdited) {
+            // Still the defaults on page 0, so it matches with the others there.
+            p.sound().setEditing(EditTarget::builtIn("default"));
+            p.sound().setDraft(with({{VeltoParam::mode, 1}}));
+            p.sound().saveEdits();
+            p.sound().setEditing(EditTarget::current());
+        }
+        p.sound().setDraft(DeviceConfig::firmwareDefaults());
+        p.sound().applyDraft();
+        p.rig.run(0.3);
+        QCOMPARE(QString::fromStdString(p.sound().activePresetName().value_or("")), expected);
+    }
+
     void whatIsEditedHasANameASoundAndUnsavedEdits_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
@@ -393,6 +421,46 @@ private slots:
         QCOMPARE(rig.model->sound().presets().size(), std::size_t(1));
         QCOMPARE(rig.model->sound().presets().front().name, std::string("Kept"));
         QCOMPARE(rig.model->sound().builtInEdits().size(), std::size_t(1));
+    }
+
+    // A second window rewrote the stores from the lists it had loaded at start-up, so
+    // whichever window saved last dropped what the other had saved.
+    void twoWindowsKeepEachOthersPresetsAndEdits() {
+        TemporaryFolder folder;
+        AppModelRig first;
+        AppModelRig second;
+        for (AppModelRig* rig : {&first, &second}) {
+            rig->baseFolder = folder.path();
+            rig->start();
+        }
+        SoundEditing& a = first.model->sound();
+        SoundEditing& b = second.model->sound();
+        const Preset lead{Uuid::random(), "Lead", with({{VeltoParam::mode, 1}})};
+        folder.write("lead.velto.json", *lead.jsonData());
+        a.importPreset(folder / "lead.velto.json");
+        b.saveAsNew("Pad");
+        QCOMPARE(b.presets().size(), std::size_t(2)); // the view shows both
+        QCOMPARE(b.presets()[0].name, std::string("Lead"));
+        QCOMPARE(b.presets()[1].name, std::string("Pad"));
+
+        a.setEditing(EditTarget::builtIn("flick-gestures"));
+        a.setDraft(with({{VeltoParam::channel, 3}}, stock("flick-gestures").config));
+        a.saveEdits();
+        b.setEditing(EditTarget::builtIn("theremin"));
+        b.saveEdits();
+        QCOMPARE(b.builtInEdits().size(), std::size_t(2));
+        // One edit per built-in, also when another window stored it.
+        b.setEditing(EditTarget::builtIn("flick-gestures"));
+        b.setDraft(with({{VeltoParam::channel, 4}}, stock("flick-gestures").config));
+        b.saveEdits();
+        a.restoreBuiltIn("theremin"); // stored by the other window after this one loaded
+        QCOMPARE(a.builtInEdits().size(), std::size_t(1));
+        QCOMPARE(a.builtInEdits().at("flick-gestures")[VeltoParam::channel], 4);
+
+        const PresetStore edits(PresetStore::builtInEditsFile(folder.path()));
+        QCOMPARE(edits.presets().size(), std::size_t(1));
+        QCOMPARE(PresetStore(PresetStore::savedPresetsFile(folder.path())).presets(), b.presets());
+        QVERIFY(!a.presetError() && !b.presetError());
     }
 
     void anUnreadableStoreIsSetAsideWithANotice() {

@@ -1,5 +1,7 @@
 #include "app/platform/qt_settings_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,43 @@ private slots:
         QCOMPARE(store.dataValue("instrumentPrefs.v1"),
                  (std::optional<std::vector<std::uint8_t>>({'{', '}', 0x00, 0xFF})));
         QCOMPARE(store.dataValue("sensorsPage"), std::optional<std::vector<std::uint8_t>>());
+    }
+
+    // A settings file that could not be written used to go unnoticed: QSettings wrote it later
+    // and kept the failure in a status nobody read.
+    void aWriteThatCannotReachTheFileIsReportedOnce() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("config"));
+        const auto block = [&] { // a regular file where the folder should be
+            QDir(folder).removeRecursively();
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        };
+        block();
+        QtSettingsStore store(std::make_unique<QSettings>(folder + QStringLiteral("/settings.ini"),
+                                                          QSettings::IniFormat));
+        QStringList reports;
+        store.setWriteFailureHandler(
+            [&](const std::string& why) { reports << QString::fromStdString(why); });
+
+        store.setBool("autoConnect", false);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].startsWith(QStringLiteral("Your settings could not be saved to \"") +
+                                       folder + QStringLiteral("/settings.ini\"")),
+                 qPrintable(reports[0]));
+        store.setString("sensorsPage", "charts");
+        store.setData("instrumentPrefs.v1", {'{', '}'});
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(store.boolValue("autoConnect"), std::optional<bool>(false)); // kept for the run
+
+        // Once the file can be written again, what the run kept reaches it.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        store.setBool("liveApply", true);
+        QCOMPARE(reports.size(), 1);
+        QSettings written(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("autoConnect")).toString(), QStringLiteral("false"));
+        QCOMPARE(written.value(QStringLiteral("liveApply")).toString(), QStringLiteral("true"));
     }
 };
 

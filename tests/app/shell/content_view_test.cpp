@@ -1,6 +1,7 @@
 #include "app/device/connection_card.h"
 #include "app/device/hardware_summary_view.h"
 #include "app/look/card.h"
+#include "app/look/error_alert.h"
 #include "app/shell/content_view.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
@@ -200,6 +201,39 @@ private slots:
         QTabBar* bar = window.view->tabs()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
         QCOMPARE(window.rig.model->tab(), AppTab::settings);
+    }
+
+    // Settings that could not be written were lost at the end of the run without a word.
+    void settingsThatCannotBeSavedAreReportedOnceUntilTheyCanBeAgain() {
+        Window window;
+        AppModel& model = *window.rig.model;
+        const auto alert = [&] { return window.view->settingsAlert()->alert(); };
+        const auto closeAlert = [&] {
+            alert()->accept();
+            test::runDeferredDeletes();
+        };
+        window.rig.settings.writeFailure = "The disk is full.";
+
+        model.setAutoConnect(false);
+        test::settle();
+        QVERIFY(alert());
+        QCOMPARE(alert()->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(alert()->text(), QStringLiteral("The disk is full."));
+        closeAlert();
+        QCOMPARE(model.settingsError(), std::nullopt);
+
+        model.sound().setLiveApply(false); // still failing: nothing more is said
+        test::settle();
+        QVERIFY(!alert());
+        QVERIFY(!model.autoConnect()); // the run keeps the values
+
+        window.rig.settings.writeFailure.reset();
+        model.setAutoConnect(true);
+        window.rig.settings.writeFailure = "The disk is full again.";
+        model.setAutoConnect(false);
+        test::settle();
+        QVERIFY(alert());
+        QCOMPARE(alert()->text(), QStringLiteral("The disk is full again."));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/device/connection_card.h"
 #include "app/device/device_tools_view.h"
+#include "app/look/error_alert.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_list.h"
@@ -69,6 +70,16 @@ const Stop stops[] = {
              .settings({SettingsPage::connection});
      }},
     {"settings-device", [](Tour& t) { t.settings({SettingsPage::device}); }},
+    {"settings-not-saved",
+     [](Tour& t) {
+         t.rig->settings.writeFailure =
+             "Your settings could not be saved to \"/home/user/.config/Velto/Veltoria.conf\": it "
+             "or its folder cannot be written. Changes made now last only until Veltoria quits.";
+         t.open(State::connected);
+         t.rig->model->setAutoConnect(false);
+         test::settle();
+         t.sheet = t.window->settingsAlert()->alert();
+     }},
     {"settings-about", [](Tour& t) { t.settings({SettingsPage::about}); }},
     // Keyboard focus, as Tab shows it on each kind of control.
     {"settings-focus-row",

@@ -96,6 +96,49 @@ TEST_F(PresetFileTest, WriteIntoAPlaceThatCannotHoldFilesFails) {
     EXPECT_EQ(test::readFile(blocker), "x");
 }
 
+// Sets the process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    ~Umask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+mode_t permissionsOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// Exports used to be readable by their owner alone (0600), unlike every other file the user
+// saves, so a shared folder or another account could not open them.
+TEST_F(PresetFileTest, ExportedFileIsReadableAsTheUsersOtherFiles) {
+    const Preset preset{Uuid::random(), "Lead", DeviceConfig()};
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.umask);
+        const fs::path file = folder.path() / ("umask" + std::to_string(c.umask) + ".velto.json");
+        const Umask mask(c.umask);
+        ASSERT_TRUE(PresetFile::write(preset, file));
+        EXPECT_EQ(permissionsOf(file), c.expected);
+    }
+}
+
+TEST_F(PresetFileTest, ReplacedExportKeepsItsPermissions) {
+    const fs::path file = folder.path() / "lead.velto.json";
+    ASSERT_TRUE(test::writeFile(file, "old content"));
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const Umask mask(022);
+    ASSERT_TRUE(PresetFile::write({Uuid::random(), "Lead", DeviceConfig()}, file));
+    EXPECT_EQ(permissionsOf(file), 0640u);
+}
+
 TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFile) {
     const struct {
         const char* name;

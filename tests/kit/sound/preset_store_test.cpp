@@ -1,15 +1,19 @@
 #include "kit/sound/preset_store.h"
+#include "kit/sound/store_file.h"
 #include "tests/kit/sound/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace veltoria {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const Uuid leadID = *Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E");
 const Uuid drumsID = *Uuid::parse("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
@@ -46,6 +50,9 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
+// What a store leaves in its folder: the file and the lock file its writers take turns with.
+const std::vector<std::string> filesOfAStore = {".presets.json.lock", "presets.json"};
+
 class PresetStoreTest : public testing::Test {
 protected:
     test::TempFolder base;
@@ -65,7 +72,7 @@ TEST_F(PresetStoreTest, WrittenStoreMatchesTheGoldenFile) {
 
     EXPECT_EQ(test::readFile(file), test::soundFixture("store_golden.json"));
     EXPECT_EQ(store.presets(), (std::vector<Preset>{lead(500), drums()}));
-    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"presets.json"});
+    EXPECT_EQ(namesIn(file.parent_path()), filesOfAStore);
     EXPECT_EQ(PresetStore(file).presets(), store.presets());
     EXPECT_EQ(store.takeNotice(), std::nullopt);
 }
@@ -108,7 +115,7 @@ TEST_F(PresetStoreTest, MissingFileStartsEmptyAndIsCreatedWithoutNotice) {
     EXPECT_TRUE(store.presets().empty());
     ASSERT_TRUE(store.save(drums()));
     EXPECT_EQ(store.takeNotice(), std::nullopt);
-    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"presets.json"});
+    EXPECT_EQ(namesIn(file.parent_path()), filesOfAStore);
 }
 
 // A store that could not be read used to be written over by the next save, losing the user's
@@ -226,7 +233,120 @@ TEST_F(PresetStoreTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(saved.error(), "Could not write \"" + file.string() + "\": File too large.");
     EXPECT_EQ(store.presets(), (std::vector<Preset>{lead(), drums()}));
     EXPECT_EQ(test::readFile(file), before);
-    EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"presets.json"});
+    EXPECT_EQ(namesIn(file.parent_path()), filesOfAStore);
+}
+
+// Two windows each rewrote the file from the list they had loaded, so the last one to save
+// dropped what the other had saved meanwhile.
+TEST_F(PresetStoreTest, TwoStoresOfOneFileKeepEachOthersChanges) {
+    PresetStore first(file);
+    PresetStore second(file);
+    ASSERT_TRUE(first.save(lead(300)));
+    ASSERT_TRUE(second.save(drums()));
+    EXPECT_EQ(second.presets(), (std::vector<Preset>{lead(300), drums()}));
+
+    ASSERT_TRUE(first.save(lead(500))); // replaces in place in the newer list
+    EXPECT_EQ(first.presets(), (std::vector<Preset>{lead(500), drums()}));
+    ASSERT_TRUE(second.remove(leadID));
+    EXPECT_EQ(second.presets(), std::vector<Preset>{drums()});
+    EXPECT_EQ(PresetStore(file).presets(), std::vector<Preset>{drums()});
+}
+
+TEST_F(PresetStoreTest, ChangeThatFailedToBeWrittenIsMadeAgainOnTheNewerFile) {
+    PresetStore first(file);
+    PresetStore second(file);
+    ASSERT_TRUE(first.save(lead()));
+    {
+        const FileSizeLimit limit(test::readFile(file).size() + 100);
+        ASSERT_FALSE(first.save(drums()));
+    }
+    Preset pad{Uuid::random(), "Pad", DeviceConfig()};
+    ASSERT_TRUE(second.save(pad));
+    Preset bell{Uuid::random(), "Bell", DeviceConfig()};
+    ASSERT_TRUE(first.save(bell));
+
+    const std::vector<Preset> all{lead(), pad, drums(), bell};
+    EXPECT_EQ(first.presets(), all);
+    EXPECT_EQ(PresetStore(file).presets(), all);
+}
+
+TEST_F(PresetStoreTest, FileThatAnotherWriterLeftUnreadableIsKeptAsideAndTheListStays) {
+    PresetStore store(file);
+    ASSERT_TRUE(store.save(lead()));
+    ASSERT_TRUE(test::writeFile(file, "[{\"broken"));
+
+    ASSERT_TRUE(store.save(drums()));
+    EXPECT_EQ(store.presets(), (std::vector<Preset>{lead(), drums()}));
+    EXPECT_EQ(PresetStore(file).presets(), store.presets());
+    EXPECT_EQ(test::readFile(file.parent_path() / "presets.unreadable.json"), "[{\"broken");
+    EXPECT_TRUE(store.takeNotice());
+}
+
+// A preset no other test uses, told apart by `number`.
+Preset numbered(int number) {
+    std::array<std::uint8_t, 16> bytes{};
+    bytes[14] = static_cast<std::uint8_t>(number / 256);
+    bytes[15] = static_cast<std::uint8_t>(number % 256);
+    return {Uuid(bytes), "Preset " + std::to_string(number), DeviceConfig()};
+}
+
+TEST_F(PresetStoreTest, TwoProcessesSavingAtOnceKeepEverySave) {
+    constexpr int each = 40;
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    char byte = 0;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Both stores load the empty folder before either saves.
+        PresetStore store(file);
+        bool saved = ::write(ready[1], "r", 1) == 1 && ::read(go[0], &byte, 1) == 1;
+        for (int i = 0; i < each; ++i) {
+            saved = store.save(numbered(i)).ok() && saved;
+        }
+        ::_exit(saved ? 0 : 1);
+    }
+    PresetStore store(file);
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    for (int i = each; i < 2 * each; ++i) {
+        EXPECT_TRUE(store.save(numbered(i)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) {
+        ::close(fd);
+    }
+
+    const std::vector<Preset> stored = PresetStore(file).presets();
+    EXPECT_EQ(stored.size(), std::size_t(2 * each));
+    std::vector<int> missing;
+    for (int i = 0; i < 2 * each; ++i) {
+        if (std::find(stored.begin(), stored.end(), numbered(i)) == stored.end()) {
+            missing.push_back(i);
+        }
+    }
+    EXPECT_EQ(missing, std::vector<int>{});
+}
+
+TEST_F(PresetStoreTest, LockHeldElsewhereFailsOnceThePatienceRunsOut) {
+    {
+        const Result<StoreFile::Lock> held = StoreFile::Lock::take(file, 0ms);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(held->held());
+        EXPECT_TRUE(fs::exists(StoreFile::lockFileOf(file)));
+
+        const Result<StoreFile::Lock> waiting = StoreFile::Lock::take(file, 20ms);
+        ASSERT_FALSE(waiting);
+        EXPECT_EQ(waiting.error(), "Could not write \"" + file.string() +
+                                       "\": another window or program is still writing it.");
+    }
+    const Result<StoreFile::Lock> again = StoreFile::Lock::take(file, 0ms);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->held());
 }
 
 TEST_F(PresetStoreTest, NameThatCannotBeEncodedFailsWithoutTouchingTheFile) {

@@ -72,6 +72,38 @@ TEST(Preset, ValuesMayHoldAnySubsetOfTheParameters) {
     }
 }
 
+// Files whose writer keeps every number as a real, as many do, were refused for "3.0".
+TEST(Preset, WholeNumbersWrittenAsRealsAreIntegers) {
+    const struct {
+        const char* text;
+        std::string expected; // the failure, or empty when it decodes with mode 3
+    } cases[] = {
+        {R"("version": 1.0, "values": {"mode": 3.0})", ""},
+        {R"("version": 1, "values": {"mode": 3e0, "channel": -0.0})", ""},
+        {R"("version": 2.0, "values": {"mode": 3})", "Unsupported preset version 2."},
+        {R"("version": 1, "values": {"mode": 3.0, "channel": 16.0})",
+         "Value 16 for channel is out of range."},
+        {R"("version": 1.5, "values": {"mode": 3})", R"("version" must be an integer.)"},
+        {R"("version": 1, "values": {"mode": 2.5})", R"(The value of "mode" must be an integer.)"},
+        {R"("version": 1, "values": {"mode": 1e16})",
+         "Value 10000000000000000 for mode is out of range."},
+        {R"("version": 1, "values": {"mode": 1e19})", R"(The value of "mode" must be an integer.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result<Preset> preset = Preset::decode(
+            std::string(R"({"format": "velto-preset", "name": "Lead", )") + c.text + "}");
+        if (!c.expected.empty()) {
+            ASSERT_FALSE(preset);
+            EXPECT_EQ(preset.error(), c.expected);
+            continue;
+        }
+        ASSERT_TRUE(preset) << preset.error();
+        EXPECT_EQ(preset->config[VeltoParam::mode], 3);
+        EXPECT_EQ(preset->config[VeltoParam::channel], 0);
+    }
+}
+
 TEST(Preset, MembersBeyondTheFormAreIgnored) {
     const Result<Preset> preset = Preset::decode(
         R"({"format": "velto-preset", "version": 1, "protocol_version": 99, "colour": "red",

@@ -1,0 +1,154 @@
+#include "app/look/stepper.h"
+#include "app/look/wheel_guard.h"
+#include "app/sound/presets_view.h"
+#include "tests/app/support/screenshot_tour.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <map>
+#include <set>
+
+namespace veltoria {
+
+using State = ConnectionCard::State;
+using test::Tour;
+
+namespace {
+
+// The kind of value control `widget` is, when it is one that a wheel could change; empty for
+// anything else.
+QString valueControlKind(QWidget* widget) {
+    if (qobject_cast<QComboBox*>(widget)) {
+        return QStringLiteral("combo box");
+    }
+    if (qobject_cast<QAbstractSlider*>(widget) && !qobject_cast<QScrollBar*>(widget)) {
+        return QStringLiteral("slider");
+    }
+    if (qobject_cast<QAbstractSpinBox*>(widget)) {
+        return QStringLiteral("spin box");
+    }
+    if (qobject_cast<Stepper*>(widget)) {
+        return QStringLiteral("stepper");
+    }
+    return {};
+}
+
+// Each screen of the window, reached from a connected one.
+struct Screen {
+    const char* name;
+    void (*reach)(Tour&);
+};
+
+const Screen screens[] = {
+    {"home", [](Tour& t) { t.rig->model->setTab(AppTab::home); }},
+    {"presets", [](Tour& t) { t.rig->model->setTab(AppTab::presets); }},
+    {"instrument",
+     [](Tour& t) {
+         t.rig->model->setTab(AppTab::presets);
+         t.rig->model->appInstrument().setShowInstrument(true);
+     }},
+    {"sensors", [](Tour& t) { t.rig->model->setTab(AppTab::sensors); }},
+    {"settings", [](Tour& t) { t.rig->model->setTab(AppTab::settings); }},
+    {"sound editor", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::mapping}); }},
+    {"connection", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::connection}); }},
+    {"monitor", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::monitor}); }},
+    {"device", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::device}); }},
+    {"firmware", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::firmware}); }},
+    {"about", [](Tour& t) { t.rig->model->setSettingsPath({SettingsPage::about}); }},
+};
+
+// Three notches down with the pointer over `control`, as a wheel sends them.
+void scrollDown(QWidget* control) {
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -3 * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
+}
+
+QAbstractScrollArea* pageOf(QWidget* control) {
+    for (QWidget* above = control->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* named(QWidget* root, const QString& name) {
+    for (T* control : root->findChildren<T*>()) {
+        if (control->accessibleName() == name && control->isVisible()) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ValueControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyValueControlOfTheWindowTakesTheWheelOnlyWithFocus() {
+        Tour t;
+        t.settings({});
+        std::set<QString> kindsSeen;
+        for (const Screen& screen : screens) {
+            screen.reach(t);
+            t.rig->step();
+            for (QWidget* widget : t.window->findChildren<QWidget*>()) {
+                const QString kind = valueControlKind(widget);
+                if (kind.isEmpty()) {
+                    continue;
+                }
+                kindsSeen.insert(kind);
+                QVERIFY2(WheelGuard::guards(widget),
+                         qPrintable(
+                             QStringLiteral("%1: %2 \"%3\"")
+                                 .arg(QLatin1String(screen.name), kind, widget->accessibleName())));
+            }
+        }
+        // The walk saw every kind the window has.
+        QCOMPARE(kindsSeen, (std::set<QString>{"combo box", "slider", "stepper"}));
+    }
+
+    // Three notches over "MIDI channel" moved it from 1 to 4, and over "Ding from" from 60° to
+    // 20°, both saved or sent at once.
+    void scrollingPastTheReportedControlsMovesThePageOnly() {
+        Tour t;
+        t.settings({SettingsPage::mapping});
+        t.rig->step();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        QComboBox* channel = named<QComboBox>(t.window.get(), QStringLiteral("MIDI channel"));
+        QVERIFY(channel);
+        const DeviceConfig draft = t.rig->model->sound().draft();
+        scrollDown(channel);
+        t.rig->step();
+        QCOMPARE(t.rig->model->sound().draft(), draft);
+        QVERIFY(pageOf(channel)->verticalScrollBar()->value() > 0);
+
+        t.rig->model->setTab(AppTab::presets);
+        t.rig->model->appInstrument().setShowInstrument(true);
+        t.rig->step();
+        QSlider* ding = named<QSlider>(t.window.get(), QStringLiteral("Ding from"));
+        QVERIFY(ding);
+        const InstrumentPrefs prefs = t.rig->model->appInstrument().instrumentPrefs();
+        scrollDown(ding);
+        t.rig->step();
+        QCOMPARE(t.rig->model->appInstrument().instrumentPrefs(), prefs);
+        QVERIFY(pageOf(ding)->verticalScrollBar()->value() > 0);
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::ValueControlsTest)
+#include "value_controls_test.moc"
