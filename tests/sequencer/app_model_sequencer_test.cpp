@@ -84,7 +84,7 @@ private slots:
             if (test::sequencerRequired()) {
                 QFAIL(missing->c_str());
             }
-            QSKIP(missing->c_str());
+            QSKIP(test::skipMessage(*missing).c_str());
         }
         QVERIFY(base.isValid());
         model = std::make_unique<AppModel>(AppModel::Services{
@@ -136,13 +136,15 @@ private slots:
     void receivesSensorFramesAt100HzWithNoneLost() {
         QCOMPARE(phase(), Kind::ready);
         model->appInstrument().setInstrumentVisible(true);
+        // Frames may arrive before the main thread has handled the acknowledgement that sets
+        // the rate, so both are waited for.
+        QTRY_COMPARE_WITH_TIMEOUT(model->session().telemetryRate(), std::optional(100), patienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(model->liveTelemetry().framesReceived() > 0, patienceMs);
-        QCOMPARE(model->session().telemetryRate(), std::optional(100));
 
         const std::int64_t framesBefore = model->liveTelemetry().framesReceived();
         const std::optional<ThreadCpu> cpuBefore = readerThreadCpu();
         const double start = clock.now();
-        // Longer than the instrument's lease.
+        // The window the rate is measured over, longer than the instrument's lease.
         QTest::qWait(streamSeconds * 1000);
         const std::optional<ThreadCpu> cpuAfter = readerThreadCpu();
         const double seconds = clock.now() - start;
@@ -154,8 +156,9 @@ private slots:
         QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
         // 100 Hz, with room for an emulated machine that falls behind its timers, and still
         // flowing at the end: the lease was renewed on the way.
-        QVERIFY2(frames >= 40 * streamSeconds, qPrintable(QString::number(frames)));
-        QVERIFY(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5);
+        QVERIFY2(static_cast<double>(frames) >= 40 * seconds,
+                 qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
+        QVERIFY2(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5, sessionLog());
         QVERIFY(cpuBefore && cpuAfter);
         const double perFrame = 1e6 / static_cast<double>(frames);
         qInfo("%lld frames in %.2f s (%.1f Hz); MIDI reader thread: %.1f us of CPU per frame, "

@@ -16,10 +16,12 @@ TEST(SerialQueue, RunsWorkInDueOrderOnItsOwnThread) {
     std::promise<void> done;
     {
         SerialQueue queue("veltoria.test");
-        queue.post(0.03, [&] { order.push_back(3); });
-        queue.post(0.01, [&] { order.push_back(2); });
+        // Due times far enough apart that this thread, descheduled between two posts on a busy
+        // machine, cannot swap them, as it could when they were 10 ms apart.
+        queue.post(0.3, [&] { order.push_back(3); });
+        queue.post(0.1, [&] { order.push_back(2); });
         queue.post([&] { order.push_back(1); });
-        queue.post(0.05, [&] { done.set_value(); });
+        queue.post(0.5, [&] { done.set_value(); });
         done.get_future().wait();
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
