@@ -92,7 +92,7 @@ std::string FirmwareUpdate::bundledVersionText() const {
 }
 
 fs::path FirmwareUpdate::firmwareBackupFolder() const {
-    return neighbours_.baseFolder / "Velto" / "firmware-backups";
+    return UF2Installer::backupsFolder(neighbours_.baseFolder);
 }
 
 bool FirmwareUpdate::waitsForBoard() const {

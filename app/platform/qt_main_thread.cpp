@@ -1,20 +1,12 @@
 #include "app/platform/qt_main_thread.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 namespace veltoria {
 
-QtMainThread::QtMainThread(QObject* context) : context_(context) {
+QtMainThread::QtMainThread(QObject* context) : calls_(context) {
 }
 
 void QtMainThread::post(std::function<void()> work) {
-    // QPointer is only read here; the context outlives every poster in the application.
-    QObject* context = context_.data();
-    if (context == nullptr) {
-        return;
-    }
-    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    calls_.post(std::move(work));
 }
 
 } // namespace veltoria

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/platform/queued_calls.h"
 #include "kit/platform/main_thread.h"
-
-#include <QPointer>
 
 class QObject;
 
@@ -12,12 +11,13 @@ namespace veltoria {
 /// the context is destroyed is dropped.
 class QtMainThread final : public MainThread {
 public:
+    /// On the context's thread.
     explicit QtMainThread(QObject* context);
     /// Any thread may call it; the work runs on the context's thread from its event loop.
     void post(std::function<void()> work) override;
 
 private:
-    QPointer<QObject> context_;
+    QueuedCalls calls_;
 };
 
 } // namespace veltoria

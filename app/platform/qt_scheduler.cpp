@@ -1,6 +1,5 @@
 #include "app/platform/qt_scheduler.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
@@ -9,7 +8,7 @@
 
 namespace veltoria {
 
-QtScheduler::QtScheduler(QObject* context) : context_(context) {
+QtScheduler::QtScheduler(QObject* context) : context_(context), calls_(context) {
 }
 
 void QtScheduler::post(double delaySeconds, std::function<void()> work) {
@@ -21,12 +20,9 @@ void QtScheduler::post(double delaySeconds, std::function<void()> work) {
         delaySeconds > 0 ? static_cast<long long>(std::llround(delaySeconds * 1000.0)) : 0);
     // Timers belong to the thread that starts them, so the timer is started on the context's
     // thread; a timer started on a poster's thread without an event loop would never fire.
-    QMetaObject::invokeMethod(
-        context,
-        [context, delay, work = std::move(work)]() mutable {
-            QTimer::singleShot(delay, context, std::move(work));
-        },
-        Qt::QueuedConnection);
+    calls_.post([context, delay, work = std::move(work)]() mutable {
+        QTimer::singleShot(delay, context, std::move(work));
+    });
 }
 
 } // namespace veltoria

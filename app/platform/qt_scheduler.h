@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/queued_calls.h"
 #include "kit/platform/scheduler.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@ namespace veltoria {
 /// work still waiting when the context is destroyed is dropped.
 class QtScheduler final : public Scheduler {
 public:
+    /// On the context's thread.
     explicit QtScheduler(QObject* context);
 
     /// Any thread may call it: the timer is started on the context's thread, from its event
@@ -21,6 +23,7 @@ public:
 
 private:
     QPointer<QObject> context_;
+    QueuedCalls calls_;
 };
 
 } // namespace veltoria

@@ -1,5 +1,6 @@
 #include "kit/firmware/bundled_firmware.h"
 
+#include "kit/base/json_fields.h"
 #include "kit/base/unicode.h"
 #include "kit/firmware/drive_files.h"
 
@@ -19,11 +20,11 @@ BundledFirmware::Manifest::decode(std::span<const std::uint8_t> json) {
                                                          {"sha256", &manifest.sha256},
                                                          {"board", &manifest.board}};
     for (const auto& [key, field] : keys) {
-        const auto it = object.find(key);
-        if (it == object.end() || !it->is_string()) {
+        JsonFields::Field<std::string> text = JsonFields::field(object, key, JsonFields::text);
+        if (!text) {
             return std::nullopt;
         }
-        *field = it->get<std::string>();
+        *field = std::move(*text);
     }
     return manifest;
 }

@@ -1,5 +1,6 @@
 #include "kit/firmware/uf2_installer.h"
 
+#include "kit/base/data_folder.h"
 #include "kit/base/file_io.h"
 #include "kit/base/format.h"
 #include "kit/base/unicode.h"
@@ -144,6 +145,10 @@ Expected<BootloaderInfo, Failure> check(const fs::path& drive) {
         return Failure::drive(std::move(problems));
     }
     return std::move(*info);
+}
+
+fs::path backupsFolder(const fs::path& base) {
+    return dataFolder(base) / "firmware-backups";
 }
 
 std::string backupFolderName(std::chrono::system_clock::time_point date,

@@ -124,6 +124,10 @@ Expected<Outcome, Failure> write(std::span<const std::uint8_t> image,
                                  const std::filesystem::path& to,
                                  const FileWriter& writer = writeSyncAndClose);
 
+/// The folder every backup folder is made in: "Velto/firmware-backups" under `base`, the user's
+/// data folder. It may not exist yet.
+std::filesystem::path backupsFolder(const std::filesystem::path& base);
+
 /// The backup folder's name for `date` (local time) and the drive's Board-ID: the date as
 /// "yyyyMMdd-HHmmss", a hyphen and the Board-ID ("board" when there is none) reduced to letters,
 /// numbers, "-" and "_".

@@ -59,12 +59,12 @@ Result<ImpulseSettings> ImpulseSettings::fromJson(const Json& json) {
     for (const RealField& field : realFields) {
         reader.take(field.key, JsonFields::number, settings.*field.member);
     }
-    const auto mountingOf = [](const Json& object, const char* key) {
-        const std::optional<std::string> raw = JsonFields::text(object, key);
+    const auto mountingOf = [](const Json& value) {
+        const JsonFields::Field<std::string> raw = JsonFields::text(value);
         return raw ? Mountings::fromRaw(*raw) : std::nullopt;
     };
-    reader.take("minVelocity", JsonFields::integer, settings.minVelocity)
-        .take("northOffset", JsonFields::integer, settings.northOffset)
+    reader.take("minVelocity", JsonFields::integer<int>, settings.minVelocity)
+        .take("northOffset", JsonFields::integer<int>, settings.northOffset)
         .take("tapAssist", JsonFields::boolean, settings.tapAssist)
         .take("mounting", mountingOf, settings.mounting);
     if (reader.failed() != nullptr) {

@@ -37,15 +37,15 @@ Result<InstrumentPrefs> InstrumentPrefs::fromJson(const Json& json) {
     }
     InstrumentPrefs prefs;
     prefs.settings = *settings;
-    const auto layoutOf = [](const Json& object, const char* key) {
-        const std::optional<std::string> raw = JsonFields::text(object, key);
+    const auto layoutOf = [](const Json& value) {
+        const JsonFields::Field<std::string> raw = JsonFields::text(value);
         return raw ? HandpanLayouts::fromRaw(*raw) : std::nullopt;
     };
     JsonFields::Reader reader(json);
     reader.take("scaleID", JsonFields::text, prefs.scaleID)
-        .take("dingMIDI", JsonFields::integer, prefs.dingMIDI)
+        .take("dingMIDI", JsonFields::integer<int>, prefs.dingMIDI)
         .take("layout", layoutOf, prefs.layout)
-        .take("channel", JsonFields::integer, prefs.channel)
+        .take("channel", JsonFields::integer<int>, prefs.channel)
         .take("gate", JsonFields::number, prefs.gate);
     if (reader.failed() != nullptr) {
         return invalid(reader.failed());

@@ -4,7 +4,7 @@
 #include "kit/instrument/handpan_instrument.h"
 #include "kit/instrument/handpan_layout.h"
 #include "kit/instrument/impulse_settings.h"
-#include "kit/instrument/json_fields.h"
+#include "kit/instrument/instrument_json.h"
 #include "kit/platform/settings_store.h"
 
 #include <cstdint>

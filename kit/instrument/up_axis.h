@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/base/result.h"
-#include "kit/instrument/json_fields.h"
+#include "kit/instrument/instrument_json.h"
 #include "kit/instrument/vec3.h"
 
 #include <array>

@@ -35,9 +35,9 @@ Json Vec3::toJson() const {
 }
 
 std::optional<Vec3> Vec3::fromJson(const Json& json) {
-    const auto vx = JsonFields::number(json, "x");
-    const auto vy = JsonFields::number(json, "y");
-    const auto vz = JsonFields::number(json, "z");
+    const auto vx = JsonFields::field(json, "x", JsonFields::number);
+    const auto vy = JsonFields::field(json, "y", JsonFields::number);
+    const auto vz = JsonFields::field(json, "z", JsonFields::number);
     if (!vx || !vy || !vz) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/instrument/json_fields.h"
+#include "kit/instrument/instrument_json.h"
 
 #include <cstddef>
 #include <functional>

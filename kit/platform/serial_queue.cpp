@@ -1,7 +1,7 @@
 #include "kit/platform/serial_queue.h"
 
 #include <chrono>
-#include <pthread.h>
+#include <system_error>
 
 namespace veltoria {
 namespace {
@@ -14,19 +14,31 @@ double steadySeconds() {
 } // namespace
 
 SerialQueue::SerialQueue(std::string name) : name_(std::move(name)) {
-    thread_ = std::thread([this] { run(); });
-    // Thread names are limited to 15 characters; the tail is the informative part.
-    const std::string shortName = name_.size() > 15 ? name_.substr(name_.size() - 15) : name_;
-    pthread_setname_np(thread_.native_handle(), shortName.c_str());
+    const std::error_code error = thread_.start(name_, {.body = [this] { run(); },
+                                                        .wake =
+                                                            [this] {
+                                                                // Taking the lock orders the stop
+                                                                // before a wait that has not begun
+                                                                // yet.
+                                                                { std::lock_guard lock(mutex_); }
+                                                                wake_.notify_all();
+                                                            }});
+    if (error) {
+        throw std::system_error(error, "Could not start the thread " + name_);
+    }
 }
 
 SerialQueue::~SerialQueue() {
+    // Once asked to stop, the thread starts nothing more; what it runs now finishes.
+    thread_.requestStop();
+    Items dropped;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        dropped.swap(items_);
     }
-    wake_.notify_all();
-    thread_.join();
+    // Destroyed outside the lock: what the work holds may post while it goes.
+    dropped.clear();
+    thread_.stop();
 }
 
 void SerialQueue::post(double delaySeconds, std::function<void()> work) {
@@ -40,7 +52,7 @@ void SerialQueue::post(double delaySeconds, std::function<void()> work) {
 
 void SerialQueue::run() {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
+    while (!thread_.stopping()) {
         if (items_.empty()) {
             wake_.wait(lock);
             continue;
@@ -54,7 +66,8 @@ void SerialQueue::run() {
         std::function<void()> work = std::move(first->second);
         items_.erase(first);
         lock.unlock();
-        work();
+        runGuarded(name_, work);
+        work = nullptr; // what the work holds goes before the lock is taken again
         lock.lock();
     }
 }

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "kit/platform/scheduler.h"
+#include "kit/platform/worker_thread.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace veltoria {
 
 /// The real scheduler: one named worker thread that runs posted work when it falls due.
-/// Destroying the queue drops work that is not due yet and joins the thread; work that is
-/// running finishes first.
+/// Destroying the queue lets work that is running finish, drops all work that has not started,
+/// due or not, and joins the thread. Work that throws is logged and the queue goes on.
 class SerialQueue final : public Scheduler {
 public:
     explicit SerialQueue(std::string name);
@@ -28,16 +28,17 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    using Items = std::map<std::pair<double, std::uint64_t>, std::function<void()>>;
+
     void run();
 
     std::string name_;
     std::mutex mutex_;
     std::condition_variable wake_;
     // Keyed by (due time in steady seconds, posting number) so ties keep their order.
-    std::map<std::pair<double, std::uint64_t>, std::function<void()>> items_;
+    Items items_;
     std::uint64_t posted_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 } // namespace veltoria

@@ -5,8 +5,6 @@
 #include <array>
 #include <cerrno>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <system_error>
 
 namespace veltoria {
@@ -14,42 +12,36 @@ namespace veltoria {
 Result<std::unique_ptr<SerialReader>> SerialReader::start(UniqueFd port, const std::string& name,
                                                           std::size_t maxPerRead,
                                                           Handlers handlers) {
-    UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::optional<WakeFd> wake = WakeFd::create();
     if (!wake) {
         return Failure{"eventfd failed: " + std::generic_category().message(errno)};
     }
     std::unique_ptr<SerialReader> reader(
-        new SerialReader(std::move(port), std::move(wake), maxPerRead, std::move(handlers)));
-    try {
-        reader->thread_ = std::thread([raw = reader.get()] { raw->run(); });
-    } catch (const std::system_error& error) {
-        return Failure{"Could not start a thread: " + error.code().message()};
+        new SerialReader(std::move(port), std::move(*wake), maxPerRead, std::move(handlers)));
+    SerialReader* raw = reader.get();
+    const std::error_code error =
+        reader->thread_.start(name, {.body = [raw] { raw->run(); },
+                                     .wake = [raw] { raw->wake_.signal(); },
+                                     .escaped = [raw](const std::string&) { raw->finish(true); }});
+    if (error) {
+        return Failure{"Could not start a thread: " + error.message()};
     }
-    // Thread names are limited to 15 characters; the tail is the informative part.
-    const std::string shortName = name.size() > 15 ? name.substr(name.size() - 15) : name;
-    pthread_setname_np(reader->thread_.native_handle(), shortName.c_str());
     return reader;
 }
 
-SerialReader::SerialReader(UniqueFd port, UniqueFd wake, std::size_t maxPerRead, Handlers handlers)
+SerialReader::SerialReader(UniqueFd port, WakeFd wake, std::size_t maxPerRead, Handlers handlers)
     : port_(std::move(port)), wake_(std::move(wake)), maxPerRead_(maxPerRead),
       handlers_(std::move(handlers)) {
 }
 
 SerialReader::~SerialReader() {
-    if (thread_.joinable()) {
-        stopping_ = true;
-        const std::uint64_t one = 1;
-        // A full counter still wakes the reader, so a failed write changes nothing.
-        [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
-        thread_.join();
-    }
+    thread_.stop();
 }
 
 void SerialReader::run() {
-    std::array<pollfd, 2> fds{pollfd{port_.get(), POLLIN, 0}, pollfd{wake_.get(), POLLIN, 0}};
+    std::array<pollfd, 2> fds{pollfd{port_.get(), POLLIN, 0}, pollfd{wake_.fd(), POLLIN, 0}};
     bool ended = false;
-    while (!stopping_ && !ended) {
+    while (!thread_.stopping() && !ended) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -57,7 +49,7 @@ void SerialReader::run() {
             ended = true;
             break;
         }
-        if (stopping_ || fds[1].revents != 0) {
+        if (thread_.stopping() || fds[1].revents != 0) {
             break;
         }
         const short revents = fds[0].revents;
@@ -73,8 +65,15 @@ void SerialReader::run() {
         ended =
             chunk.ended || ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && chunk.bytes.empty());
     }
+    finish(ended);
+}
+
+// Closes the port; when reading stopped by itself, the owner hears of it unless the reader is
+// being destroyed, and only once, even when an exception escapes the handler itself.
+void SerialReader::finish(bool ended) {
     port_.reset();
-    if (ended && !stopping_ && handlers_.ended) {
+    if (ended && !endedReported_ && !thread_.stopping() && handlers_.ended) {
+        endedReported_ = true;
         handlers_.ended();
     }
 }

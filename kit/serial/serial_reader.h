@@ -2,15 +2,14 @@
 
 #include "kit/base/result.h"
 #include "kit/base/unique_fd.h"
+#include "kit/platform/worker_thread.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 
 namespace veltoria {
 
@@ -21,8 +20,9 @@ public:
     struct Handlers {
         /// Reader thread: the bytes of one readable event (never empty).
         std::function<void(std::span<const std::uint8_t>)> bytes;
-        /// Reader thread, at most once: the port ended, hung up or failed, so reading stopped by
-        /// itself. Not called when the reader is destroyed first. May be empty.
+        /// Reader thread, at most once: the port ended, hung up or failed, or an exception escaped
+        /// a handler (it is logged), so reading stopped by itself. Not called when the reader is
+        /// destroyed first. May be empty.
         std::function<void()> ended;
     };
 
@@ -39,15 +39,16 @@ public:
     SerialReader& operator=(const SerialReader&) = delete;
 
 private:
-    SerialReader(UniqueFd port, UniqueFd wake, std::size_t maxPerRead, Handlers handlers);
+    SerialReader(UniqueFd port, WakeFd wake, std::size_t maxPerRead, Handlers handlers);
     void run();
+    void finish(bool ended);
 
-    UniqueFd port_; // closed by the reader thread when it stops
-    UniqueFd wake_; // an eventfd that the destructor signals
+    UniqueFd port_;     // closed by the reader thread when it stops
+    const WakeFd wake_; // signalled when the reader is destroyed
     const std::size_t maxPerRead_;
     const Handlers handlers_;
-    std::atomic<bool> stopping_ = false;
-    std::thread thread_;
+    bool endedReported_ = false; // reader thread only
+    WorkerThread thread_;
 };
 
 } // namespace veltoria

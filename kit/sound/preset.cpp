@@ -2,10 +2,9 @@
 
 #include "kit/base/expected.h"
 #include "kit/base/format.h"
+#include "kit/base/json_fields.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -23,52 +22,40 @@ std::string inQuotes(std::string_view key) {
     return text;
 }
 
-// Whole numbers written as reals (3.0, 1e2) are taken within signed 64 bits: from -2^63 to just
-// below 2^63.
-constexpr double realIntegerLimit = 9223372036854775808.0; // 2^63
-
 // An integer the way the form takes it: a JSON integer within signed 64 bits, or a number
-// written otherwise whose value is whole, as other programs write 3 as 3.0. true is not 1 and
-// 3.7 is not 3; the library would quietly convert both. `what` names the value in the texts.
+// written otherwise whose value is whole and within them, as other programs write 3 as 3.0. true
+// is not 1 and 3.7 is not 3. `what` names the value in the texts.
 Result<long long> readInteger(const json& value, const std::string& what) {
-    if (value.is_number_unsigned()) { // how the library keeps every non-negative integer
-        const auto unsignedValue = value.get<unsigned long long>();
-        if (unsignedValue >
-            static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
-            return Failure{what + " is too large."};
-        }
-        return static_cast<long long>(unsignedValue);
+    const JsonFields::Field<long long> number =
+        JsonFields::integer<long long, JsonFields::Reals::wholeAccepted>(value);
+    if (number) {
+        return *number;
     }
-    if (value.is_number_integer()) {
-        return value.get<long long>();
-    }
-    if (value.is_number_float()) {
-        const double real = value.get<double>();
-        if (std::trunc(real) == real && real >= -realIntegerLimit && real < realIntegerLimit) {
-            return static_cast<long long>(real);
-        }
+    if (number.failure() == JsonFields::Fault::outOfRange) {
+        // Only from above: the library reads an integer below -2^63 as a real.
+        return Failure{what + " is too large."};
     }
     return Failure{what + " must be an integer."};
 }
 
 // A required member of the preset object, or the text saying it is missing.
 Result<const json*> member(const json& object, std::string_view key) {
-    const auto found = object.find(key);
-    if (found == object.end()) {
+    const json* found = JsonFields::member(object, key);
+    if (found == nullptr) {
         return Failure{inQuotes(key) + " is missing."};
     }
-    return &*found;
+    return found;
 }
 
 Result<std::string> readName(const json& object) {
-    const Result<const json*> name = member(object, "name");
-    if (!name) {
-        return Failure{name.error()};
+    const JsonFields::Field<std::string> name = JsonFields::field(object, "name", JsonFields::text);
+    if (name) {
+        return *name;
     }
-    if (!(*name)->is_string()) {
-        return Failure{"\"name\" must be a string of text."};
+    if (name.failure() == JsonFields::Fault::missing) {
+        return Failure{"\"name\" is missing."};
     }
-    return (*name)->get<std::string>();
+    return Failure{"\"name\" must be a string of text."};
 }
 
 // The "values" member as key and value pairs: the whole object is read before any key is looked
@@ -130,9 +117,9 @@ configFrom(const std::vector<std::pair<std::string, long long>>& pairs) {
 }
 
 Uuid readID(const json& object) {
-    const auto found = object.find("id");
-    if (found != object.end() && found->is_string()) {
-        if (const std::optional<Uuid> id = Uuid::parse(found->get_ref<const std::string&>())) {
+    if (const JsonFields::Field<std::string> text =
+            JsonFields::field(object, "id", JsonFields::text)) {
+        if (const std::optional<Uuid> id = Uuid::parse(*text)) {
             return *id;
         }
     }
@@ -154,9 +141,9 @@ Decoded decodeObject(const json& object) {
     if (!object.is_object()) {
         return refusal(PresetError::notAPreset());
     }
-    const auto formatMember = object.find("format");
-    if (formatMember == object.end() || !formatMember->is_string() ||
-        formatMember->get_ref<const std::string&>() != Preset::format) {
+    const JsonFields::Field<std::string> format =
+        JsonFields::field(object, "format", JsonFields::text);
+    if (!format || *format != Preset::format) {
         return refusal(PresetError::notAPreset());
     }
     const Result<const json*> versionMember = member(object, "version");

@@ -1,5 +1,6 @@
 #include "kit/sound/preset_store.h"
 
+#include "kit/base/data_folder.h"
 #include "kit/base/format.h"
 #include "kit/sound/store_file.h"
 
@@ -41,11 +42,11 @@ Result<std::vector<Preset>> decodeList(std::string_view bytes) {
 } // namespace
 
 fs::path PresetStore::savedPresetsFile(const fs::path& base) {
-    return base / "Velto" / "presets.json";
+    return dataFolder(base) / "presets.json";
 }
 
 fs::path PresetStore::builtInEditsFile(const fs::path& base) {
-    return base / "Velto" / "builtin-edits.json";
+    return dataFolder(base) / "builtin-edits.json";
 }
 
 PresetStore::PresetStore(fs::path fileURL) : fileURL_(std::move(fileURL)) {

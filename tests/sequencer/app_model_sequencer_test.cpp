@@ -7,12 +7,12 @@
 #include "app/model/app_model.h"
 #include "app/platform/qt_main_thread.h"
 #include "kit/platform/linux/alsa_midi_backend.h"
+#include "tests/sequencer/child_process.h"
 #include "tests/support/alsa_peer.h"
 #include "tests/support/fake_usb_registry.h"
 #include "tests/support/memory_settings_store.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <alsa/asoundlib.h>
@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltoria {
@@ -75,6 +76,16 @@ std::optional<ThreadCpu> readerThreadCpu() {
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer here, so the sanitizer cannot see the locks Qt's own code
+// takes: what code without the sanitizer does through the C library (allocating, copying, as Qt
+// does when it queues an event from another thread) is left unchecked, while its thread starts,
+// joins and locks still count. Our own code, also where Qt calls it, is checked in full.
+extern "C" const char* __tsan_default_options() {
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 class AppModelSequencerTest : public QObject {
     Q_OBJECT
 
@@ -84,7 +95,7 @@ private slots:
             if (test::sequencerRequired()) {
                 QFAIL(missing->c_str());
             }
-            QSKIP(missing->c_str());
+            QSKIP(test::skipMessage(*missing).c_str());
         }
         QVERIFY(base.isValid());
         model = std::make_unique<AppModel>(AppModel::Services{
@@ -100,9 +111,8 @@ private slots:
         QVERIFY(!model->veltoDetected());
 
         // Plugged in while the application runs: its client and ports appear one by one.
-        instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        instrument.start(QStringLiteral(VELTORIA_FAKE_INSTRUMENT), {});
-        QVERIFY2(instrument.waitForStarted(patienceMs), qPrintable(instrument.errorString()));
+        const std::optional<std::string> failed = instrument.start(VELTORIA_FAKE_INSTRUMENT);
+        QVERIFY2(!failed, failed.value_or("").c_str());
     }
 
     void findsTheInstrumentAndCompletesTheHandshake() {
@@ -136,13 +146,15 @@ private slots:
     void receivesSensorFramesAt100HzWithNoneLost() {
         QCOMPARE(phase(), Kind::ready);
         model->appInstrument().setInstrumentVisible(true);
+        // Frames may arrive before the main thread has handled the acknowledgement that sets
+        // the rate, so both are waited for.
+        QTRY_COMPARE_WITH_TIMEOUT(model->session().telemetryRate(), std::optional(100), patienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(model->liveTelemetry().framesReceived() > 0, patienceMs);
-        QCOMPARE(model->session().telemetryRate(), std::optional(100));
 
         const std::int64_t framesBefore = model->liveTelemetry().framesReceived();
         const std::optional<ThreadCpu> cpuBefore = readerThreadCpu();
         const double start = clock.now();
-        // Longer than the instrument's lease.
+        // The window the rate is measured over, longer than the instrument's lease.
         QTest::qWait(streamSeconds * 1000);
         const std::optional<ThreadCpu> cpuAfter = readerThreadCpu();
         const double seconds = clock.now() - start;
@@ -154,8 +166,9 @@ private slots:
         QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
         // 100 Hz, with room for an emulated machine that falls behind its timers, and still
         // flowing at the end: the lease was renewed on the way.
-        QVERIFY2(frames >= 40 * streamSeconds, qPrintable(QString::number(frames)));
-        QVERIFY(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5);
+        QVERIFY2(static_cast<double>(frames) >= 40 * seconds,
+                 qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
+        QVERIFY2(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5, sessionLog());
         QVERIFY(cpuBefore && cpuAfter);
         const double perFrame = 1e6 / static_cast<double>(frames);
         qInfo("%lld frames in %.2f s (%.1f Hz); MIDI reader thread: %.1f us of CPU per frame, "
@@ -167,10 +180,12 @@ private slots:
     }
 
     void dropsTheInstrumentWhenItGoesAway() {
-        instrument.closeWriteChannel();
-        QVERIFY(instrument.waitForFinished(patienceMs));
-        QCOMPARE(instrument.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(instrument.exitCode(), 0);
+        instrument.closeInput();
+        const std::optional<int> status =
+            instrument.waitForExit(std::chrono::milliseconds(patienceMs));
+        QVERIFY(status.has_value());
+        QVERIFY(WIFEXITED(*status));
+        QCOMPARE(WEXITSTATUS(*status), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!model->veltoDetected(), patienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(phase(), Kind::disconnected, patienceMs);
     }
@@ -218,10 +233,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        if (instrument.state() != QProcess::NotRunning) {
-            instrument.kill();
-            instrument.waitForFinished();
-        }
+        instrument.kill();
         model.reset();
     }
 
@@ -242,7 +254,7 @@ private:
     test::MemorySettingsStore settings;
     test::FakeUsbRegistry usb;
     QTemporaryDir base;
-    QProcess instrument;
+    test::ChildProcess instrument;
     std::unique_ptr<AppModel> model;
 };
 

@@ -12,11 +12,15 @@ std::optional<std::string> sequencerMissing() {
     if (std::filesystem::exists("/dev/snd/seq")) {
         return std::nullopt;
     }
-    return "No ALSA sequencer on this machine (/dev/snd/seq is missing)";
+    return "needs /dev/snd/seq, which this machine lacks";
 }
 
 bool sequencerRequired() {
     return std::getenv("VELTORIA_SEQUENCER_REQUIRED") != nullptr;
+}
+
+std::string skipMessage(const std::string& reason) {
+    return reason + "; runs in the test alsa_vm (scripts/alsa-vm)";
 }
 
 AlsaPeer::AlsaPeer(const std::string& name) {

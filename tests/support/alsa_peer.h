@@ -23,6 +23,9 @@ std::optional<std::string> sequencerMissing();
 /// absence is then a fault of the set-up, not a reason to skip.
 bool sequencerRequired();
 
+/// The message of a test skipped for `reason`: it says where the test runs for real.
+std::string skipMessage(const std::string& reason);
+
 /// A client of its own on the real ALSA sequencer, standing in for another program or a device:
 /// it makes ports appear and vanish, subscribes to others, sends System Exclusive and reads what
 /// reaches its ports. Calls may come from any thread; they are serialised.

@@ -3,19 +3,15 @@
 #include "kit/platform/linux/alsa_failure.h"
 #include "kit/platform/linux/input_poll.h"
 #include "kit/platform/midi_bytes_to_ump.h"
+#include "kit/platform/worker_thread.h"
 
 #include <alsa/asoundlib.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace veltoria {
 namespace {
@@ -86,6 +82,7 @@ private:
 
     std::optional<MidiFailure> createPort(const std::string& name, unsigned capability, int& id);
     void run();
+    void readerFailed(const MidiFailure& failure);
     Batch read();
     void take(const snd_seq_event_t& event, Batch& batch);
     std::optional<MidiInputPort> inputPort(const snd_seq_event_t& event) const;
@@ -100,9 +97,9 @@ private:
     int outputPort_ = -1;
     std::array<std::optional<AlsaAddress>, 2> connected_;
     std::array<MidiBytesToUmp, 2> encoders_; // reader thread only
-    int wakeFd_ = -1;
-    std::atomic<bool> stopping_ = false;
-    std::thread reader_;
+    std::optional<WakeFd> wake_;
+    bool failureReported_ = false; // reader thread only
+    WorkerThread reader_;
 };
 
 AlsaMidiBackend::Client::~Client() {
@@ -112,9 +109,6 @@ AlsaMidiBackend::Client::~Client() {
     }
     if (seq_ != nullptr) {
         snd_seq_close(seq_); // also removes our ports and subscriptions
-    }
-    if (wakeFd_ >= 0) {
-        ::close(wakeFd_);
     }
 }
 
@@ -165,28 +159,34 @@ std::optional<MidiFailure> AlsaMidiBackend::Client::createPort(const std::string
 }
 
 std::optional<MidiFailure> AlsaMidiBackend::Client::start() {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) {
+    wake_ = WakeFd::create();
+    if (!wake_) {
         return MidiFailure{"eventfd", -errno};
     }
-    try {
-        reader_ = std::thread([this] { run(); });
-    } catch (const std::system_error& error) {
-        return MidiFailure{"pthread_create", -error.code().value()};
+    const std::error_code error =
+        reader_.start("veltoria.midi", {.body = [this] { run(); },
+                                        .wake = [this] { wake_->signal(); },
+                                        .escaped =
+                                            [this](const std::string& what) {
+                                                readerFailed({"receive thread", 0, what});
+                                            }});
+    if (error) {
+        return MidiFailure{"pthread_create", -error.value()};
     }
-    pthread_setname_np(reader_.native_handle(), "veltoria.midi");
     return std::nullopt;
 }
 
 void AlsaMidiBackend::Client::stop() {
-    if (!reader_.joinable()) {
-        return;
+    reader_.stop();
+}
+
+// Nothing will be received any more while sends may still work: the client has to know, or the
+// user would only see replies time out. Once, and not while the reader is being stopped.
+void AlsaMidiBackend::Client::readerFailed(const MidiFailure& failure) {
+    if (!failureReported_ && !reader_.stopping() && handlers_.inputStopped) {
+        failureReported_ = true;
+        handlers_.inputStopped(failure);
     }
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    // A full counter still wakes the reader, so a failed write changes nothing.
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
-    reader_.join();
 }
 
 void AlsaMidiBackend::Client::run() {
@@ -199,19 +199,15 @@ void AlsaMidiBackend::Client::run() {
             snd_seq_poll_descriptors(seq_, fds.data(), static_cast<unsigned>(fds.size()), POLLIN);
         fds.resize(filled > 0 ? static_cast<std::size_t>(filled) : 0);
     }
-    fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+    fds.push_back(pollfd{wake_->fd(), POLLIN, 0});
     bool more = false;
-    while (!stopping_) {
+    while (!reader_.stopping()) {
         const InputPoll polled = pollInput(fds, more ? 0 : -1);
         if (polled.kind == InputPoll::Kind::failed) {
-            // Nothing will be received any more while sends may still work: the client has to
-            // know, or the user would only see replies time out.
-            if (!stopping_ && handlers_.inputStopped) {
-                handlers_.inputStopped(explainAlsaFailure(*polled.failure));
-            }
+            readerFailed(explainAlsaFailure(*polled.failure));
             return;
         }
-        if (stopping_ || polled.kind == InputPoll::Kind::wake) {
+        if (reader_.stopping() || polled.kind == InputPoll::Kind::wake) {
             return;
         }
         const Batch batch = read();

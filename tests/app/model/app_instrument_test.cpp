@@ -1,5 +1,6 @@
 #include "kit/instrument/app_midi_source.h"
 #include "kit/link/config_session.h"
+#include "kit/platform/serial_queue.h"
 #include "tests/app/support/app_model_rig.h"
 #include "tests/kit/instrument/motion_stream.h"
 
@@ -375,6 +376,25 @@ private slots:
         // The Note Off that was due finds nothing left to do.
         noteOffs.advance(1);
         QCOMPARE(notesPlayed(backend).size(), std::size_t(3));
+    }
+
+    // As in the application: the Note Off a gate after the Note On, from a queue on a thread of
+    // its own.
+    void aNoteEndsFromTheNoteOffQueuesOwnThread() {
+        // Outlives the model, as in the application; what is still due finds the runner gone.
+        SerialQueue noteOffs("veltoria.instrument.noteoff");
+        AppModelRig rig;
+        rig.noteOffs = &noteOffs;
+        rig.start();
+        AppInstrument& instrument = rig.model->appInstrument();
+        instrument.startDemo();
+        instrument.setInstrumentMIDI(true);
+        rig.step(); // A3 struck
+        QCOMPARE(notesPlayed(rig.backend), (std::vector<std::pair<int, int>>{{0x90, a3}}));
+        QTRY_COMPARE_WITH_TIMEOUT(notesPlayed(rig.backend),
+                                  (std::vector<std::pair<int, int>>{{0x90, a3}, {0x80, a3}}),
+                                  10000);
+        QCOMPARE(rig.backend.played()[1].word, noteOffWord(a3));
     }
 
     // A Note On that slipped out while application MIDI was switched off could lose its Note Off

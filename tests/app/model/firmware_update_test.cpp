@@ -1,4 +1,5 @@
 #include "app/model/app_model.h"
+#include "kit/platform/serial_queue.h"
 #include "tests/app/support/install_rig.h"
 
 #include <QSignalSpy>
@@ -460,6 +461,28 @@ private slots:
         t.rig.plugInMIDI();
         t.rig.run(2.5);
         QVERIFY(t.firmware().otherBoards().empty());
+    }
+
+    // As in the application: the check, backup and write on a worker thread of their own, their
+    // results back on the main thread.
+    void anInstallRunsItsFileWorkOnAWorkerThread() {
+        InstallRig t;
+        // Gone before the rig: work still running posts to the rig's main queue.
+        SerialQueue worker("veltoria.firmware");
+        t.rig.firmwareWorker = &worker;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {{drive, "XIAO-SENSE"}};
+        t.rig.start();
+        QVERIFY(t.rig.main.runUntil([&] { return !t.firmware().bootloaderDrives().empty(); }));
+
+        t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
+        QCOMPARE(t.install(), FirmwareInstallState::working(FirmwareUpdate::backingUpText));
+        QVERIFY(t.rig.main.runUntil([&] { return t.kind() != Case::working; }));
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+        QCOMPARE(test::readBytes(drive / "VELTORIA.UF2"), t.image);
+        const std::vector<fs::path> backups = foldersIn(t.backups());
+        QCOMPARE(backups.size(), std::size_t{1});
+        QVERIFY(fs::is_regular_file(backups.front() / "CURRENT.UF2"));
     }
 
     void showingBackupsMakesTheFolderAndOpensIt() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -146,14 +147,17 @@ private slots:
         int saves = 0;
         QObject::connect(&s.sound(), &SoundEditing::changed,
                          [&] { saves = static_cast<int>(s.sound().builtInEdits().size()); });
-        // The shortcut presses the button, which clicks a moment later.
+        // The shortcut presses the button at once, which clicks a moment later; where the
+        // shortcut does nothing, the button is not pressed and no click can follow.
+        QSignalSpy pressed(view.saveButton(), &QAbstractButton::pressed);
         const auto pressCtrlS = [&] {
+            pressed.clear();
             QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
-            QTest::qWait(200);
         };
         QVERIFY(!view.saveButton()->isEnabled());
         QVERIFY(!view.unsavedLabel()->isVisibleTo(&view));
         pressCtrlS();
+        QVERIFY(pressed.isEmpty());
         QCOMPARE(saves, 0); // nothing to save: nothing saved
 
         s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::bendRange, 12}}));
@@ -161,7 +165,7 @@ private slots:
         QVERIFY(view.saveButton()->isEnabled());
         QVERIFY(view.unsavedLabel()->isVisibleTo(&view));
         pressCtrlS();
-        QCOMPARE(saves, 1);
+        QTRY_COMPARE(saves, 1);
         QCOMPARE(s.sound().builtInEdits().at("theremin")[VeltoParam::bendRange], 12);
         test::settle();
         QVERIFY(!view.saveButton()->isEnabled());
@@ -171,6 +175,7 @@ private slots:
         s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::bendRange, 2}}));
         test::settle();
         pressCtrlS();
+        QVERIFY(pressed.isEmpty());
         QCOMPARE(s.sound().builtInEdits().at("theremin")[VeltoParam::bendRange], 12);
         QVERIFY(s.sound().presets().empty());
     }

@@ -69,8 +69,8 @@ public:
     }
 
     /// Builds the model the way the application does, without the timer. The firmware
-    /// update's file work runs on the rig's scheduler, so each step moves an install on by one
-    /// stage.
+    /// update's file work and the instrument's Note Offs run on the rig's scheduler, so each
+    /// step moves an install on by one stage, unless a test gives them a queue of their own.
     void start(bool runTimer = false) {
         model = std::make_unique<AppModel>(AppModel::Services{
             .midiBackend = std::move(ownedBackend),
@@ -82,14 +82,14 @@ public:
             .runTimer = runTimer,
             .scheduler = &scheduler,
             .audioOutput = &audio,
-            .firmwareWorker = &scheduler,
+            .firmwareWorker = firmwareWorker != nullptr ? firmwareWorker : &scheduler,
             .volumes = &volumes,
             .volumeWatch = &volumeWatch,
             .firmwareFiles = firmwareFiles,
             .firmwareFolders = firmwareFolders,
             .revealFolder =
                 [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
-            .noteOffs = &scheduler,
+            .noteOffs = noteOffs != nullptr ? noteOffs : &scheduler,
         });
     }
 
@@ -189,6 +189,10 @@ public:
     std::vector<std::filesystem::path> firmwareFolders;
     /// The folders the model opened in the file manager.
     std::vector<std::filesystem::path> revealed;
+    /// Where the firmware update's file work and the instrument's Note Offs run instead of the
+    /// rig's scheduler (a real queue, on a thread of its own), set before `start()`.
+    Scheduler* firmwareWorker = nullptr;
+    Scheduler* noteOffs = nullptr;
 
 private:
     std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace veltoria {
 namespace {
 
@@ -36,8 +34,14 @@ struct Rig {
         noteOffs};
 };
 
+// Where the self-test's allocation goes: written through a volatile pointer, it escapes, so the
+// compiler may not leave the allocation out as it may one that nothing reads.
+int* volatile escaped = nullptr;
+
 TEST(Allocation, TheCounterSeesAllocations) {
-    EXPECT_EQ(allocationsDuring([] { auto p = std::make_unique<int>(1); }), 1);
+    EXPECT_EQ(allocationsDuring([] { escaped = new int(1); }), 1);
+    delete escaped;
+    escaped = nullptr;
 }
 
 TEST(Allocation, FramesWithStrikesPassThroughTheRunnerWithoutAllocating) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace veltoria {
@@ -16,10 +20,12 @@ TEST(SerialQueue, RunsWorkInDueOrderOnItsOwnThread) {
     std::promise<void> done;
     {
         SerialQueue queue("veltoria.test");
-        queue.post(0.03, [&] { order.push_back(3); });
-        queue.post(0.01, [&] { order.push_back(2); });
+        // Due times far enough apart that this thread, descheduled between two posts on a busy
+        // machine, cannot swap them, as it could when they were 10 ms apart.
+        queue.post(0.3, [&] { order.push_back(3); });
+        queue.post(0.1, [&] { order.push_back(2); });
         queue.post([&] { order.push_back(1); });
-        queue.post(0.05, [&] { done.set_value(); });
+        queue.post(0.5, [&] { done.set_value(); });
         done.get_future().wait();
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
@@ -32,6 +38,44 @@ TEST(SerialQueue, DestructionDropsWorkThatIsNotDue) {
         queue.post(60.0, [&] { ran = true; });
     }
     EXPECT_FALSE(ran);
+}
+
+// The queue's promise used to be that destruction dropped only work not yet due, while it also
+// dropped due work that had not started.
+TEST(SerialQueue, DestructionLetsRunningWorkFinishAndDropsWorkNotStartedDueOrNot) {
+    std::vector<int> ran; // written by the worker, read once it has been joined
+    std::promise<void> started;
+    std::promise<void> release;
+    std::promise<void> dropped;
+    auto queue = std::make_unique<SerialQueue>("veltoria.test");
+    queue->post([&, released = release.get_future().share()] {
+        started.set_value();
+        released.wait();
+        ran.push_back(1);
+    });
+    {
+        // Held by the work not started; the last copy to go says that it was dropped.
+        const std::shared_ptr<void> token(nullptr, [&](void*) { dropped.set_value(); });
+        queue->post([&ran, token] { ran.push_back(2); });       // due, behind the running work
+        queue->post(60.0, [&ran, token] { ran.push_back(3); }); // not due
+    }
+    started.get_future().wait();
+    std::thread destroying([&] { queue.reset(); });
+    // What had not started is gone while the first still runs.
+    const bool droppedFirst =
+        dropped.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    destroying.join();
+    EXPECT_TRUE(droppedFirst);
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+TEST(SerialQueue, WorkThatThrowsIsLoggedAndTheQueueGoesOn) {
+    std::promise<void> next;
+    SerialQueue queue("veltoria.test");
+    queue.post([] { throw std::runtime_error("out of memory"); });
+    queue.post([&] { next.set_value(); });
+    EXPECT_EQ(next.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(VirtualScheduler, RunsDueWorkInOrderWithTheClockAtEachDueTime) {

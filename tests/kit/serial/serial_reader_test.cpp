@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <stdexcept>
 
 namespace veltoria {
 namespace {
@@ -111,6 +112,30 @@ TEST(SerialReader, StoppingAnIdleReaderClosesThePort) {
     errno = 0;
     EXPECT_EQ(::write(out.get(), "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
+}
+
+// A handler that threw used to end the whole process.
+TEST(SerialReader, AHandlerThatThrowsEndsTheReadingAsAPortThatWentAway) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    UniqueFd out(fds[1]);
+    Received received;
+    SerialReader::Handlers handlers = received.handlers();
+    handlers.bytes = [](std::span<const std::uint8_t>) {
+        throw std::runtime_error("parser broke");
+    };
+    auto reader = SerialReader::start(UniqueFd(fds[0]), "test.reader", 64, std::move(handlers));
+    ASSERT_TRUE(reader) << reader.error();
+    ASSERT_EQ(::write(out.get(), "x", 1), 1);
+    EXPECT_TRUE(received.waitForEnd());
+
+    // The port is closed, and the reader stops without a second end.
+    std::signal(SIGPIPE, SIG_IGN);
+    errno = 0;
+    EXPECT_EQ(::write(out.get(), "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    reader->reset();
+    EXPECT_EQ(received.ends(), 1);
 }
 
 } // namespace
