@@ -8,6 +8,7 @@
 #include "app/platform/qt_settings_store.h"
 #include "app/platform/resource_files.h"
 #include "app/platform/single_instance.h"
+#include "app/platform/usb_monitor_watch.h"
 #include "app/shell/command_line.h"
 #include "app/shell/content_view.h"
 #include "app/shell/launch_options.h"
@@ -15,6 +16,7 @@
 #include "kit/platform/linux/alsa_midi_backend.h"
 #include "kit/platform/linux/mountinfo_volumes.h"
 #include "kit/platform/linux/sysfs_usb_registry.h"
+#include "kit/platform/linux/udev_usb_monitor.h"
 #include "kit/platform/serial_queue.h"
 
 #include <QApplication>
@@ -113,6 +115,12 @@ int main(int argc, char* argv[]) {
     veltoria::QtMainThread mainThread(&app);
     veltoria::QtSettingsStore settings;
     veltoria::SysfsUsbRegistry usbRegistry;
+    // USB changes as udev announces them; without udev the bus is listed every second.
+    const std::unique_ptr<veltoria::UdevUsbMonitor> usbMonitor = veltoria::UdevUsbMonitor::open();
+    veltoria::UsbMonitorWatch usbWatch(
+        usbMonitor ? veltoria::UsbMonitorWatch::Monitor{usbMonitor->descriptor(),
+                                                        [&] { return usbMonitor->drain(); }}
+                   : veltoria::UsbMonitorWatch::Monitor{});
     veltoria::QtScheduler scheduler(&app);
     veltoria::QtAudioOutput audioOutput;
     const veltoria::MountinfoVolumes volumes;
@@ -145,6 +153,7 @@ int main(int argc, char* argv[]) {
                     QUrl::fromLocalFile(QString::fromStdString(folder.string())));
             },
         .noteOffs = &noteOffs,
+        .usbWatch = &usbWatch,
     });
 
     veltoria::QtFileDialogs files;

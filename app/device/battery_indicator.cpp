@@ -6,7 +6,7 @@
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/base/format.h"
 
 #include <QHBoxLayout>
@@ -14,8 +14,8 @@
 
 namespace veltoria {
 
-BatteryIndicator::BatteryIndicator(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model),
+BatteryIndicator::BatteryIndicator(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link),
       icon_(new VeltoriaIcon(QStringLiteral("battery"), VeltoriaIconState::rest, 14)),
       text_(Typography::label({}, TextStyle::caption)) {
     text_->setFont(Typography::monospaced(TextStyle::caption));
@@ -29,7 +29,7 @@ BatteryIndicator::BatteryIndicator(AppModel& model, QWidget* parent)
     // It hides itself without a battery, so whether it is on screen is its place's call.
     auto* gate = new RefreshGate(
         this, [this] { refresh(); }, RefreshGate::Judge::parent);
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -49,7 +49,7 @@ bool BatteryIndicator::isLow(const DeviceStatus& status) {
 }
 
 void BatteryIndicator::refresh() {
-    const std::optional<DeviceStatus>& status = model_.hardware().status;
+    const std::optional<DeviceStatus>& status = link_.hardware().status;
     const bool fitted = status && status->battery == DeviceStatus::Battery::present;
     syncShown(this, fitted);
     if (!fitted) {

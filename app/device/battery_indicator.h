@@ -11,12 +11,12 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 class VeltoriaIcon;
 
 /// The one-line battery gauge of the connected instrument: its battery icon and the charge in
 /// percent, amber when low. It takes no space unless the instrument reports a fitted battery,
-/// and redraws on the model's changes while on screen.
+/// and redraws on the link's changes while on screen.
 class BatteryIndicator : public QWidget {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     /// Below this charge in percent a battery that is not charging counts as low.
     static constexpr int lowPercent = 16;
 
-    explicit BatteryIndicator(AppModel& model, QWidget* parent = nullptr);
+    explicit BatteryIndicator(DeviceLink& link, QWidget* parent = nullptr);
 
     /// "85 %", or "battery" without a known charge; then " · charging" while charging.
     static QString text(const DeviceStatus& status);
@@ -36,7 +36,7 @@ public:
 private:
     void refresh();
 
-    AppModel& model_;
+    DeviceLink& link_;
     VeltoriaIcon* icon_;
     QLabel* text_;
     std::optional<bool> shownLow_;

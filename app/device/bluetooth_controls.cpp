@@ -7,7 +7,7 @@
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +50,8 @@ QHBoxLayout* row(QWidget* owner) {
 
 } // namespace
 
-BluetoothControls::BluetoothControls(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model),
-      discoverable_(new ToggleSwitch(QStringLiteral("Discoverable"))),
+BluetoothControls::BluetoothControls(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link), discoverable_(new ToggleSwitch(QStringLiteral("Discoverable"))),
       bluetoothMIDI_(new ToggleSwitch(QStringLiteral("Bluetooth MIDI"))),
       reading_(Typography::label(QStringLiteral("Reading Bluetooth status\u2026"),
                                  TextStyle::caption, Color::Veltoria::ashLight())) {
@@ -79,15 +78,15 @@ BluetoothControls::BluetoothControls(AppModel& model, QWidget* parent)
     // The switches only ask; each snaps back to the reported status at once and moves when a
     // later status report carries the change.
     connect(discoverable_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.setDiscoverable(on);
+        link_.setDiscoverable(on);
         refresh();
     });
     connect(bluetoothMIDI_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.setBluetoothMIDI(on);
+        link_.setBluetoothMIDI(on);
         refresh();
     });
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -124,7 +123,7 @@ QWidget* BluetoothControls::buildOffReason() {
 }
 
 void BluetoothControls::refresh() {
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     const std::optional<DeviceStatus>& status = session.status();
     syncChecked(discoverable_, status && status->discoverable);
     syncChecked(bluetoothMIDI_, status && status->bluetoothMIDI);

@@ -12,7 +12,7 @@ class QLabel;
 namespace veltoria {
 
 class ToggleSwitch;
-class AppModel;
+class DeviceLink;
 class VeltoriaIcon;
 
 /// The instrument's two Bluetooth switches with the link state, the reason Bluetooth is off and
@@ -23,7 +23,7 @@ class BluetoothControls : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BluetoothControls(AppModel& model, QWidget* parent = nullptr);
+    explicit BluetoothControls(DeviceLink& link, QWidget* parent = nullptr);
 
     /// The explanation's icon for an off reason: "battery" for no battery, else "wireless".
     static QString offReasonIcon(DeviceStatus::BluetoothOff reason);
@@ -37,7 +37,7 @@ private:
     void refresh();
     void showStatus(const std::optional<DeviceStatus>& status);
 
-    AppModel& model_;
+    DeviceLink& link_;
     ToggleSwitch* discoverable_;
     ToggleSwitch* bluetoothMIDI_;
     QLabel* reading_;

@@ -43,7 +43,8 @@ IconLabel* headline(const QString& symbol, const QString& text, const QColor& co
 
 } // namespace
 
-ConnectionCard::ConnectionCard(AppModel& model, QWidget* parent) : Card(parent), model_(model) {
+ConnectionCard::ConnectionCard(AppModel& model, QWidget* parent)
+    : Card(parent), model_(model), link_(model.link()) {
     states_ = {buildMidiFailure(), buildPlugIn(),    buildFound(),
                buildConnecting(),  buildConnected(), buildFailed()};
     for (QWidget* content : states_) {
@@ -52,18 +53,19 @@ ConnectionCard::ConnectionCard(AppModel& model, QWidget* parent) : Card(parent),
     }
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
-    shown_ = state(model_);
+    gate->follow(&link_, &DeviceLink::changed);
+    shown_ = state(link_);
     states_[static_cast<std::size_t>(shown_)]->show();
     refresh();
 }
 
-ConnectionCard::State ConnectionCard::state(const AppModel& model) {
-    if (model.midiError()) {
+ConnectionCard::State ConnectionCard::state(const DeviceLink& link) {
+    if (link.midiError()) {
         return State::midiFailure;
     }
-    switch (model.session().phase().kind) {
+    switch (link.session().phase().kind) {
     case Kind::disconnected:
-        return model.veltoDetected() ? State::found : State::plugIn;
+        return link.veltoDetected() ? State::found : State::plugIn;
     case Kind::handshaking:
         return State::connecting;
     case Kind::ready:
@@ -124,7 +126,7 @@ QWidget* ConnectionCard::buildFound() {
 
     auto* row = new QHBoxLayout;
     connect_ = new PrimaryButton(QStringLiteral("Connect"));
-    connect(connect_, &QPushButton::clicked, &model_, &AppModel::connectToDetected);
+    connect(connect_, &QPushButton::clicked, &link_, &DeviceLink::connectToDetected);
     // The window's default action: Return presses Connect while it is on screen and enabled
     // (a shortcut on a hidden or disabled widget does not fire).
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -163,7 +165,7 @@ QWidget* ConnectionCard::buildConnected() {
                             Color::Veltoria::connected()),
                    1, Qt::AlignVCenter);
     disconnect_ = new SecondaryButton(QStringLiteral("Disconnect"));
-    connect(disconnect_, &QPushButton::clicked, &model_, &AppModel::disconnectConfig);
+    connect(disconnect_, &QPushButton::clicked, &link_, &DeviceLink::disconnectConfig);
     row->addWidget(disconnect_, 0, Qt::AlignVCenter);
     layout->addLayout(row);
     boardLine_ = Typography::label(QString(), TextStyle::caption, Color::secondary());
@@ -185,13 +187,13 @@ QWidget* ConnectionCard::buildFailed() {
     failure_ = Typography::label(QString(), TextStyle::callout, Color::secondary());
     layout->addWidget(failure_);
     tryAgain_ = new PrimaryButton(QStringLiteral("Try again"));
-    connect(tryAgain_, &QPushButton::clicked, &model_, &AppModel::connectToDetected);
+    connect(tryAgain_, &QPushButton::clicked, &link_, &DeviceLink::connectToDetected);
     layout->addWidget(tryAgain_, 0, Qt::AlignLeft);
     return content;
 }
 
 void ConnectionCard::refresh() {
-    const State now = state(model_);
+    const State now = state(link_);
     if (now != shown_) {
         states_[static_cast<std::size_t>(shown_)]->hide();
         states_[static_cast<std::size_t>(now)]->show();
@@ -200,7 +202,7 @@ void ConnectionCard::refresh() {
     switch (now) {
     case State::midiFailure: {
         midiFailure_->setText(QStringLiteral("MIDI is unavailable: ") +
-                              QString::fromStdString(model_.midiError().value_or(std::string())));
+                              QString::fromStdString(link_.midiError().value_or(std::string())));
         break;
     }
     case State::found:
@@ -210,8 +212,8 @@ void ConnectionCard::refresh() {
         refreshConnected();
         break;
     case State::failed:
-        syncText(failure_, QString::fromStdString(model_.session().phase().text));
-        syncEnabled(tryAgain_, model_.veltoDetected());
+        syncText(failure_, QString::fromStdString(link_.session().phase().text));
+        syncEnabled(tryAgain_, link_.veltoDetected());
         break;
     case State::plugIn:
     case State::connecting:
@@ -220,7 +222,7 @@ void ConnectionCard::refresh() {
 }
 
 void ConnectionCard::refreshConnected() {
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     const auto& hello = session.hello();
     if (hello) {
         syncText(boardLine_, boardLine(*hello));

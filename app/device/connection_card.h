@@ -14,11 +14,13 @@ namespace veltoria {
 
 class ToggleSwitch;
 class AppModel;
+class DeviceLink;
 class FailureNote;
 
 /// Home's card that tells where the link to the instrument stands and offers the one action
-/// that moves it on: plug in, connect, try again or disconnect. It only reads the model and
-/// calls its operations, and redraws on the model's changes while on screen.
+/// that moves it on: plug in, connect, try again or disconnect. It only reads the link and
+/// the model's automatic-connection setting and calls their operations, and redraws on either's
+/// changes while on screen.
 class ConnectionCard : public Card {
     Q_OBJECT
 
@@ -26,12 +28,12 @@ public:
     /// What the card shows, in the order the first matching one wins.
     enum class State { midiFailure, plugIn, found, connecting, connected, failed };
 
-    /// Builds every state's content and shows the model's. Main thread only.
+    /// Builds every state's content and shows the link's. Main thread only.
     explicit ConnectionCard(AppModel& model, QWidget* parent = nullptr);
 
-    /// The state for the model as it stands: a MIDI failure over every phase of the session,
+    /// The state for the link as it stands: a MIDI failure over every phase of the session,
     /// then the phase, a disconnected one split by whether the instrument is detected.
-    static State state(const AppModel& model);
+    static State state(const DeviceLink& link);
     /// The board the hello names: the sensorless XIAO only when the firmware reports its board
     /// and the board lacks the motion sensor; the Sense board in every other case.
     static QString boardName(const VeltoReply::Hello& hello);
@@ -58,6 +60,7 @@ private:
     void refreshConnected();
 
     AppModel& model_;
+    DeviceLink& link_;
     State shown_ = State::plugIn;
     std::array<QWidget*, 6> states_{};
     FailureNote* midiFailure_ = nullptr;

@@ -18,13 +18,14 @@
 namespace veltoria {
 
 ConnectionView::ConnectionView(AppModel& model, QWidget* parent)
-    : GroupedForm(parent), model_(model) {
+    : GroupedForm(parent), model_(model), link_(model.link()) {
     setWindowTitle(QStringLiteral("Connection"));
     buildConnection();
     buildBluetooth();
     buildPorts();
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -37,14 +38,14 @@ void ConnectionView::buildConnection() {
     connect(autoConnect_, &ToggleSwitch::clicked, this,
             [this](bool on) { model_.setAutoConnect(on); });
     card->addWidget(autoConnect_);
-    card->addWidget(new StatusRow(model_));
+    card->addWidget(new StatusRow(link_));
 
     connect_ = new PrimaryButton(QStringLiteral("Connect"));
     connect_->setObjectName(QStringLiteral("connect"));
     disconnect_ = new SecondaryButton(QStringLiteral("Disconnect"));
     disconnect_->setObjectName(QStringLiteral("disconnect"));
-    connect(connect_, &QPushButton::clicked, this, [this] { model_.connectConfig(); });
-    connect(disconnect_, &QPushButton::clicked, this, [this] { model_.disconnectConfig(); });
+    connect(connect_, &QPushButton::clicked, this, [this] { link_.connectConfig(); });
+    connect(disconnect_, &QPushButton::clicked, this, [this] { link_.disconnectConfig(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(connect_, 0, Qt::AlignVCenter);
     buttons->addWidget(disconnect_, 0, Qt::AlignVCenter);
@@ -54,19 +55,19 @@ void ConnectionView::buildConnection() {
 
 void ConnectionView::buildBluetooth() {
     Card* card = addSection(QStringLiteral("Bluetooth MIDI"));
-    bluetooth_ = new BluetoothControls(model_);
+    bluetooth_ = new BluetoothControls(link_);
     bluetooth_->hide();
     card->addWidget(bluetooth_);
     // Pairing is offered whatever the instrument reports.
     card->addWidget(new BluetoothMIDIButton);
 }
 
-std::optional<QString> ConnectionView::emptyPortsReason(const AppModel& model) {
-    if (model.client() == nullptr) {
+std::optional<QString> ConnectionView::emptyPortsReason(const DeviceLink& link) {
+    if (link.client() == nullptr) {
         return QStringLiteral("MIDI is unavailable, so there are no ports to choose: ") +
-               QString::fromStdString(model.midiError().value_or(std::string()));
+               QString::fromStdString(link.midiError().value_or(std::string()));
     }
-    if (model.sources().empty() && model.destinations().empty()) {
+    if (link.sources().empty() && link.destinations().empty()) {
         return QStringLiteral("No MIDI ports are listed yet. Plug Veltoria into this computer "
                               "with a USB cable; its ports appear here as soon as it's detected.");
     }
@@ -81,7 +82,7 @@ void ConnectionView::buildPorts() {
     port1->addWidget(emptyPorts_);
     monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
     connect(monitorPicker_, &EndpointPicker::chosen, this,
-            [this](std::optional<std::int32_t> id) { model_.setMonitorSourceID(id); });
+            [this](std::optional<std::int32_t> id) { link_.setMonitorSourceID(id); });
     port1->addWidget(monitorPicker_);
     alignRowLabel(monitorPicker_->titleLabel());
     addFooter(QStringLiteral("The notes and controllers your music app receives. The app only "
@@ -91,11 +92,11 @@ void ConnectionView::buildPorts() {
     Card* port2 = addSection(QStringLiteral("Port 2: settings"));
     sourcePicker_ = new EndpointPicker(QStringLiteral("Replies from"));
     destinationPicker_ = new EndpointPicker(QStringLiteral("Requests to"));
-    // A changed port disconnects the session (the model's rule); nothing reconnects here.
+    // A changed port disconnects the session (the link's rule); nothing reconnects here.
     connect(sourcePicker_, &EndpointPicker::chosen, this,
-            [this](std::optional<std::int32_t> id) { model_.setConfigSourceID(id); });
+            [this](std::optional<std::int32_t> id) { link_.setConfigSourceID(id); });
     connect(destinationPicker_, &EndpointPicker::chosen, this,
-            [this](std::optional<std::int32_t> id) { model_.setConfigDestinationID(id); });
+            [this](std::optional<std::int32_t> id) { link_.setConfigDestinationID(id); });
     warning_ = new IconLabel(
         QStringLiteral("exclamationmark.triangle"),
         QStringLiteral("This destination doesn't look like Veltoria. Settings messages use a "
@@ -115,24 +116,24 @@ void ConnectionView::buildPorts() {
 
 void ConnectionView::refresh() {
     syncChecked(autoConnect_, model_.autoConnect());
-    syncEnabled(connect_, model_.client() != nullptr && model_.configSourceID() &&
-                              model_.configDestinationID());
+    syncEnabled(connect_,
+                link_.client() != nullptr && link_.configSourceID() && link_.configDestinationID());
     syncEnabled(disconnect_,
-                model_.session().phase().kind != ConfigSession::Phase::Kind::disconnected);
-    syncShown(bluetooth_, model_.hardware().bleMIDI);
+                link_.session().phase().kind != ConfigSession::Phase::Kind::disconnected);
+    syncShown(bluetooth_, link_.hardware().bleMIDI);
 
-    monitorPicker_->setChoices(model_.sources(), model_.monitorSourceID());
-    sourcePicker_->setChoices(model_.sources(), model_.configSourceID());
-    destinationPicker_->setChoices(model_.destinations(), model_.configDestinationID());
+    monitorPicker_->setChoices(link_.sources(), link_.monitorSourceID());
+    sourcePicker_->setChoices(link_.sources(), link_.configSourceID());
+    destinationPicker_->setChoices(link_.destinations(), link_.configDestinationID());
     syncShown(warning_,
-              model_.configDestinationID().has_value() && !model_.destinationLooksLikeVelto());
+              link_.configDestinationID().has_value() && !link_.destinationLooksLikeVelto());
     refreshEmptyPorts();
 }
 
 void ConnectionView::refreshEmptyPorts() {
-    const std::optional<QString> reason = emptyPortsReason(model_);
+    const std::optional<QString> reason = emptyPortsReason(link_);
     if (reason && emptyPorts_->text() != *reason) {
-        const bool unavailable = model_.client() == nullptr;
+        const bool unavailable = link_.client() == nullptr;
         emptyPorts_->setImage(unavailable ? QStringLiteral("exclamationmark.triangle")
                                           : QStringLiteral("cable.connector"));
         emptyPorts_->setColor(unavailable ? Color::red() : Color::secondary());

@@ -12,6 +12,7 @@ namespace veltoria {
 
 class ToggleSwitch;
 class AppModel;
+class DeviceLink;
 class BluetoothControls;
 class EndpointPicker;
 class IconLabel;
@@ -19,7 +20,8 @@ class IconLabel;
 /// The Settings page "Connection": automatic connection, connecting by hand with the session's
 /// status, the Bluetooth controls and pairing, and the choice of the monitor's port-1 source and
 /// of the port-2 source and destination the settings travel over. It owns no state: every
-/// control shows the model and every action is one of its operations. Its window title is the
+/// control shows the link or the model's automatic-connection setting, and every action is one
+/// of their operations. Its window title is the
 /// page's title.
 class ConnectionView : public GroupedForm {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     /// Why the pickers offer nothing but "None", when they do: MIDI itself is unavailable
     /// (with the failure's text), or the system lists no MIDI port at all. None while there are
     /// ports to choose.
-    static std::optional<QString> emptyPortsReason(const AppModel& model);
+    static std::optional<QString> emptyPortsReason(const DeviceLink& link);
 
     ToggleSwitch* autoConnectToggle() const { return autoConnect_; }
     QPushButton* connectButton() const { return connect_; }
@@ -50,6 +52,7 @@ private:
     void refreshEmptyPorts();
 
     AppModel& model_;
+    DeviceLink& link_;
     ToggleSwitch* autoConnect_ = nullptr;
     QPushButton* connect_ = nullptr;
     QPushButton* disconnect_ = nullptr;

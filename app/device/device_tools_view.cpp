@@ -8,7 +8,7 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -25,14 +25,14 @@ const QString kRestoreMessage = QStringLiteral(
 
 } // namespace
 
-DeviceToolsView::DeviceToolsView(AppModel& model, QWidget* parent)
-    : GroupedForm(parent), model_(model) {
+DeviceToolsView::DeviceToolsView(DeviceLink& link, QWidget* parent)
+    : GroupedForm(parent), link_(link) {
     setWindowTitle(QStringLiteral("Device"));
-    addSection()->addWidget(new StatusRow(model_));
+    addSection()->addWidget(new StatusRow(link_));
     buildActions();
     buildActivity();
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -59,7 +59,7 @@ void DeviceToolsView::buildActions() {
             connect(button, &QPushButton::clicked, this, &DeviceToolsView::askToRestore);
             continue;
         }
-        connect(button, &QPushButton::clicked, this, [this, action] { model_.perform(action); });
+        connect(button, &QPushButton::clicked, this, [this, action] { link_.perform(action); });
     }
     actionButton(VeltoAction::recalibrateGyro)
         ->setToolTip(QStringLiteral("Keep Veltoria still for about one second."));
@@ -92,12 +92,12 @@ void DeviceToolsView::buildActivity() {
 }
 
 void DeviceToolsView::refresh() {
-    syncEnabled(actions_, model_.session().isReady());
+    syncEnabled(actions_, link_.session().isReady());
     refreshActivity();
 }
 
 void DeviceToolsView::refreshActivity() {
-    const std::deque<ConfigSession::LogEntry>& log = model_.session().log();
+    const std::deque<ConfigSession::LogEntry>& log = link_.session().log();
     syncShown(noRequests_, log.empty());
     const std::size_t shown = std::min<std::size_t>(log.size(), lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -140,7 +140,7 @@ void DeviceToolsView::askToRestore() {
         confirmation_ = nullptr;
         box->deleteLater();
         if (confirmed) {
-            model_.perform(VeltoAction::restoreDefaults);
+            link_.perform(VeltoAction::restoreDefaults);
         }
     });
     // Window-modal and not waited for: the tick keeps running while the question is up.

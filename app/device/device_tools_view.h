@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 
 /// The Settings page "Device": the session's status, the four general device actions with a
 /// confirmation before restoring the firmware defaults, and the newest lines of the session's
@@ -26,7 +26,7 @@ public:
     /// The activity list shows at most this many log lines, newest first.
     static constexpr int activityLines = 20;
 
-    explicit DeviceToolsView(AppModel& model, QWidget* parent = nullptr);
+    explicit DeviceToolsView(DeviceLink& link, QWidget* parent = nullptr);
 
     /// Whether the restore confirmation is up.
     bool confirmRestore() const { return confirmRestore_; }
@@ -42,7 +42,7 @@ private:
     void refreshActivity();
     void askToRestore();
 
-    AppModel& model_;
+    DeviceLink& link_;
     Card* actions_ = nullptr;
     std::vector<std::pair<VeltoAction, QPushButton*>> buttons_;
     QLabel* noRequests_ = nullptr;

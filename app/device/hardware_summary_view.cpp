@@ -4,7 +4,7 @@
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,8 +12,8 @@
 
 namespace veltoria {
 
-HardwareSummaryView::HardwareSummaryView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), grid_(new QGridLayout(this)) {
+HardwareSummaryView::HardwareSummaryView(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link), grid_(new QGridLayout(this)) {
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(3);
@@ -22,7 +22,7 @@ HardwareSummaryView::HardwareSummaryView(AppModel& model, QWidget* parent)
     grid_->setColumnStretch(1, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -36,7 +36,7 @@ std::pair<QLabel*, QLabel*> HardwareSummaryView::cells(int index) const {
 void HardwareSummaryView::refresh() {
     // Most announcements leave the summary as it was; its rows are only worked out anew when
     // it changed.
-    const HardwareSummary& summary = model_.hardware();
+    const HardwareSummary& summary = link_.hardware();
     if (shown_ && *shown_ == summary) {
         return;
     }

@@ -13,16 +13,16 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 
 /// The hardware summary's label and value lines as a two-column grid: labels in the secondary
-/// style, values selectable and wrapping inside their column. It redraws when the model's summary
+/// style, values selectable and wrapping inside their column. It redraws when the link's summary
 /// changes.
 class HardwareSummaryView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HardwareSummaryView(AppModel& model, QWidget* parent = nullptr);
+    explicit HardwareSummaryView(DeviceLink& link, QWidget* parent = nullptr);
 
     /// The rows on show.
     const std::vector<HardwareSummary::Row>& rows() const { return rows_; }
@@ -33,7 +33,7 @@ private:
     void refresh();
     void showRows(const std::vector<HardwareSummary::Row>& rows);
 
-    AppModel& model_;
+    DeviceLink& link_;
     QGridLayout* grid_;
     std::optional<HardwareSummary> shown_;
     std::vector<HardwareSummary::Row> rows_;

@@ -5,7 +5,7 @@
 #include "app/look/refresh_gate.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/base/format.h"
 
 #include <QLabel>
@@ -30,8 +30,8 @@ QLabel* captionLine(const QString& name, const QColor& color) {
 
 } // namespace
 
-StatusRow::StatusRow(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), phase_(new IconLabel({}, {})),
+StatusRow::StatusRow(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link), phase_(new IconLabel({}, {})),
       firmware_(captionLine(QStringLiteral("firmwareLine"), Color::secondary())),
       board_(captionLine(QStringLiteral("boardLine"), Color::secondary())),
       persistentNote_(captionLine(QStringLiteral("persistentNote"), Color::secondary())),
@@ -55,7 +55,7 @@ StatusRow::StatusRow(AppModel& model, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -83,7 +83,7 @@ QString StatusRow::pendingLine(int requestID) {
 }
 
 void StatusRow::refresh() {
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     showPhase(session.phase());
 
     const std::optional<VeltoReply::Hello>& hello = session.hello();

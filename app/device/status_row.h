@@ -10,17 +10,17 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 class IconLabel;
 
 /// A compact, read-only account of the configuration session: its phase, what the instrument
 /// said of itself in its hello, whether it restarted and which request awaits its reply.
-/// It redraws on the model's changes while on screen.
+/// It redraws on the link's changes while on screen.
 class StatusRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StatusRow(AppModel& model, QWidget* parent = nullptr);
+    explicit StatusRow(DeviceLink& link, QWidget* parent = nullptr);
 
     /// "Firmware 0.5.0 · protocol v1 · boot ID 3", with " (debug synth build)" after the version
     /// for the synth build.
@@ -35,7 +35,7 @@ private:
     void refresh();
     void showPhase(const ConfigSession::Phase& phase);
 
-    AppModel& model_;
+    DeviceLink& link_;
     IconLabel* phase_;
     QLabel* firmware_;
     QLabel* board_;

@@ -6,7 +6,8 @@
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_icon.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/firmware_update.h"
 #include "kit/firmware/firmware_status.h"
 
 #include <QHBoxLayout>
@@ -193,8 +194,7 @@ Content helloContent(const VeltoReply::Hello& hello, const BundledFirmware& carr
 }
 
 /// The offers while nothing is under way.
-Content idleContent(const AppModel& model, bool alwaysShow) {
-    const FirmwareUpdate& firmware = model.firmware();
+Content idleContent(const FirmwareUpdate& firmware, const DeviceLink& link, bool alwaysShow) {
     const BundledFirmware* carried = firmware.bundledFirmware();
     if (carried == nullptr) {
         if (!alwaysShow) {
@@ -205,12 +205,12 @@ Content idleContent(const AppModel& model, bool alwaysShow) {
             text(firmware.bundledFirmwareError().value_or("This build carries no firmware.")),
             TextStyle::body, Color::Veltoria::amber());
     }
-    const ConfigSession& session = model.session();
+    const ConfigSession& session = link.session();
     if (session.isReady() && session.hello()) {
         return helloContent(*session.hello(), *carried, alwaysShow);
     }
     const QString bundled = version(carried->version());
-    if (!model.veltoDetected() && !firmware.bootloaderDrives().empty()) {
+    if (!link.veltoDetected() && !firmware.bootloaderDrives().empty()) {
         Content c = titled(
             Block::driveWaiting, QStringLiteral("externaldrive"),
             QStringLiteral("Board waiting for firmware"),
@@ -221,7 +221,7 @@ Content idleContent(const AppModel& model, bool alwaysShow) {
             {QStringLiteral("Install firmware %1").arg(bundled), Action::start, Style::primary}};
         return c;
     }
-    if (!model.veltoDetected() && !firmware.otherBoards().empty()) {
+    if (!link.veltoDetected() && !firmware.otherBoards().empty()) {
         Content c =
             titled(Block::newBoard, QStringLiteral("cpu"), QStringLiteral("New board found"),
                    QStringLiteral("%1 is connected but isn't running Veltoria firmware "
@@ -247,27 +247,29 @@ Content idleContent(const AppModel& model, bool alwaysShow) {
 
 } // namespace
 
-FirmwareCard::FirmwareCard(AppModel& model, bool alwaysShow, QWidget* parent)
-    : Card(parent), model_(model), alwaysShow_(alwaysShow) {
+FirmwareCard::FirmwareCard(FirmwareUpdate& firmware, DeviceLink& link, bool alwaysShow,
+                           QWidget* parent)
+    : Card(parent), firmware_(firmware), link_(link), alwaysShow_(alwaysShow) {
     setObjectName(QStringLiteral("firmwareCard"));
     // The card hides itself while it has nothing to say, so its parent decides whether it is
     // on screen.
     auto* gate = new RefreshGate(
         this, [this] { refresh(); }, RefreshGate::Judge::parent);
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.firmware(), &FirmwareUpdate::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&firmware_, &FirmwareUpdate::changed);
     refresh();
 }
 
-FirmwareCard::Content FirmwareCard::content(const AppModel& model, bool alwaysShow) {
-    if (auto install = installContent(model.firmware())) {
+FirmwareCard::Content FirmwareCard::content(const FirmwareUpdate& firmware, const DeviceLink& link,
+                                            bool alwaysShow) {
+    if (auto install = installContent(firmware)) {
         return *install;
     }
-    return idleContent(model, alwaysShow);
+    return idleContent(firmware, link, alwaysShow);
 }
 
 void FirmwareCard::refresh() {
-    Content now = content(model_, alwaysShow_);
+    Content now = content(firmware_, link_, alwaysShow_);
     if (now == shown_ && block_ != nullptr) {
         return;
     }
@@ -338,7 +340,7 @@ QWidget* FirmwareCard::buildButton(const Button& button) {
 }
 
 void FirmwareCard::act(Action action) {
-    FirmwareUpdate& firmware = model_.firmware();
+    FirmwareUpdate& firmware = firmware_;
     switch (action) {
     case Action::start:
         firmware.startFirmwareInstall();

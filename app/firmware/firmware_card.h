@@ -10,7 +10,8 @@
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class FirmwareUpdate;
 
 /// The card that tells what the firmware install can do or is doing and offers the one or two
 /// actions that fit. On Home it only speaks when there is something to do; on the firmware page
@@ -64,11 +65,13 @@ public:
         bool operator==(const Content&) const = default;
     };
 
-    /// Shows the content for the model as it stands and follows it. Main thread only.
-    FirmwareCard(AppModel& model, bool alwaysShow, QWidget* parent = nullptr);
+    /// Shows the content for the firmware update and the link as they stand and follows both.
+    /// Main thread only.
+    FirmwareCard(FirmwareUpdate& firmware, DeviceLink& link, bool alwaysShow,
+                 QWidget* parent = nullptr);
 
-    /// What the card shows for the model as it stands. Pure.
-    static Content content(const AppModel& model, bool alwaysShow);
+    /// What the card shows for the firmware update and the link as they stand. Pure.
+    static Content content(const FirmwareUpdate& firmware, const DeviceLink& link, bool alwaysShow);
 
     const Content& shown() const { return shown_; }
 
@@ -79,7 +82,8 @@ private:
     QWidget* buildButton(const Button& button);
     void act(Action action);
 
-    AppModel& model_;
+    FirmwareUpdate& firmware_;
+    DeviceLink& link_;
     bool alwaysShow_;
     Content shown_;
     QWidget* block_ = nullptr;

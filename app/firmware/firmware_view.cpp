@@ -49,7 +49,8 @@ QLabel* selectable(const QString& value, FontVariant variant = {}) {
 } // namespace
 
 FirmwareView::FirmwareView(AppModel& model, QWidget* parent)
-    : GroupedForm(parent), model_(model), card_(new FirmwareCard(model, true)) {
+    : GroupedForm(parent), model_(model), link_(model.link()),
+      card_(new FirmwareCard(model.firmware(), model.link(), true)) {
     setWindowTitle(QStringLiteral("Firmware"));
     addWidget(card_);
     buildCarried();
@@ -57,7 +58,7 @@ FirmwareView::FirmwareView(AppModel& model, QWidget* parent)
     buildBackups();
     buildAdvanced();
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -168,7 +169,7 @@ void FirmwareView::openAssistant() {
 
 void FirmwareView::refresh() {
     // The session keeps the last hello after a disconnect, so the last board seen stays.
-    const auto& hello = model_.session().hello();
+    const auto& hello = link_.session().hello();
     syncShown(boardSection_, hello.has_value());
     if (!hello) {
         return;

@@ -12,12 +12,14 @@ class QToolButton;
 namespace veltoria {
 
 class AppModel;
+class DeviceLink;
 class Card;
 class FirmwareCard;
 
 /// The Settings tab's "Firmware" page: the firmware card that runs installs, what the
 /// application carries, what the connected board reports about itself, where backups go, and
-/// the way into the flashing assistant. It keeps no state of its own.
+/// the way into the flashing assistant. It keeps no state of its own,
+/// and takes the central model because it opens the assistant on the Settings path.
 class FirmwareView : public GroupedForm {
     Q_OBJECT
 
@@ -26,7 +28,7 @@ public:
     static constexpr std::array<const char*, 5> boardRows = {"Board", "Firmware", "Motion sensor",
                                                              "Microphone", "Restart for updates"};
 
-    /// Builds the page over `model` and follows it. Main thread only.
+    /// Builds the page over `model` and follows its link. Main thread only.
     explicit FirmwareView(AppModel& model, QWidget* parent = nullptr);
 
     FirmwareCard* card() const { return card_; }
@@ -51,6 +53,7 @@ private:
     void openAssistant();
 
     AppModel& model_;
+    DeviceLink& link_;
     FirmwareCard* card_;
     QWidget* boardSection_ = nullptr;
     std::array<QLabel*, 5> boardValues_{};

@@ -13,7 +13,7 @@
 #include "app/look/veltoria_stage.h"
 #include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/app_instrument.h"
 #include "kit/base/format.h"
 #include "kit/instrument/app_midi_source.h"
 #include "kit/instrument/handpan_scale.h"
@@ -103,8 +103,8 @@ QString milliseconds(double seconds) {
 
 } // namespace
 
-InstrumentControls::InstrumentControls(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+InstrumentControls::InstrumentControls(AppInstrument& instrument, QWidget* parent)
+    : QWidget(parent), instrument_(instrument) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -116,7 +116,7 @@ InstrumentControls::InstrumentControls(AppModel& model, QWidget* parent)
     column->addStretch(1);
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_.appInstrument(), &AppInstrument::changed);
+    gate->follow(&instrument_, &AppInstrument::changed);
     refresh();
 }
 
@@ -154,7 +154,7 @@ void InstrumentControls::buildInstrument(QVBoxLayout* column) {
     }
     connect(ding_, &QComboBox::activated, this, [this](int index) {
         const int midi = ding_->itemData(index).toInt();
-        model_.appInstrument().modifyInstrumentPrefs([midi](auto& p) { p.dingMIDI = midi; });
+        instrument_.modifyInstrumentPrefs([midi](auto& p) { p.dingMIDI = midi; });
     });
     row(card, QStringLiteral("Ding"), ding_);
 
@@ -165,7 +165,7 @@ void InstrumentControls::buildInstrument(QVBoxLayout* column) {
     }
     layout_ = segments(card, layouts, QStringLiteral("Layout"), [this](int i) {
         const HandpanLayout layout = HandpanLayouts::allCases[static_cast<std::size_t>(i)];
-        model_.appInstrument().modifyInstrumentPrefs([layout](auto& p) { p.layout = layout; });
+        instrument_.modifyInstrumentPrefs([layout](auto& p) { p.layout = layout; });
     });
 
     toneFields_ = Typography::label(QString(), TextStyle::caption, V::ash());
@@ -174,7 +174,7 @@ void InstrumentControls::buildInstrument(QVBoxLayout* column) {
 }
 
 void InstrumentControls::chooseScale(const QString& id) {
-    AppInstrument& instrument = model_.appInstrument();
+    AppInstrument& instrument = instrument_;
     const std::string chosen = id.toStdString();
     if (chosen == instrument.instrumentPrefs().scaleID) {
         return;
@@ -195,13 +195,10 @@ void InstrumentControls::buildDetection(QVBoxLayout* column) {
     }
     mounting_ = segments(card, mountings, QStringLiteral("Mounting"), [this](int i) {
         const Mounting mounting = Mountings::allCases[static_cast<std::size_t>(i)];
-        model_.appInstrument().modifyInstrumentPrefs(
-            [mounting](auto& p) { p.settings.mounting = mounting; });
+        instrument_.modifyInstrumentPrefs([mounting](auto& p) { p.settings.mounting = mounting; });
     });
 
-    const auto change = [this](const Change& c) {
-        model_.appInstrument().modifyInstrumentPrefs(c);
-    };
+    const auto change = [this](const Change& c) { instrument_.modifyInstrumentPrefs(c); };
     using S = ImpulseSettings;
     const auto field = [](double S::*member) {
         return std::pair{[member](const InstrumentPrefs& p) { return p.settings.*member; },
@@ -231,16 +228,14 @@ void InstrumentControls::buildDetection(QVBoxLayout* column) {
     tapCount_ = new ToggleSwitch(QStringLiteral("Use the board's tap count"));
     Typography::apply(tapCount_, TextStyle::callout);
     connect(tapCount_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.appInstrument().modifyInstrumentPrefs([on](auto& p) { p.settings.tapAssist = on; });
+        instrument_.modifyInstrumentPrefs([on](auto& p) { p.settings.tapAssist = on; });
     });
     card->addWidget(tapCount_);
 }
 
 void InstrumentControls::buildTilt(QVBoxLayout* column) {
     QVBoxLayout* card = section(column, QStringLiteral("Tilt"));
-    const auto change = [this](const Change& c) {
-        model_.appInstrument().modifyInstrumentPrefs(c);
-    };
+    const auto change = [this](const Change& c) { instrument_.modifyInstrumentPrefs(c); };
     addSlider(card, new PrefSlider({QStringLiteral("Ring 2 from"), 10, 80, 5,
                                     [](const InstrumentPrefs& p) { return p.settings.ring2Tilt; },
                                     [](InstrumentPrefs& p, double v) { p.settings.ring2Tilt = v; },
@@ -266,7 +261,7 @@ void InstrumentControls::buildUpAndNorth(QVBoxLayout* column) {
         // The last item, while there is one, stands for the custom axis already chosen.
         if (index >= 0 && index < static_cast<int>(UpAxis::axes().size())) {
             const UpAxis axis = UpAxis::axes()[static_cast<std::size_t>(index)];
-            model_.appInstrument().modifyInstrumentPrefs([axis](auto& p) { p.settings.up = axis; });
+            instrument_.modifyInstrumentPrefs([axis](auto& p) { p.settings.up = axis; });
         }
     });
     row(card, QStringLiteral("Up axis"), up_);
@@ -279,10 +274,8 @@ void InstrumentControls::buildUpAndNorth(QVBoxLayout* column) {
         Typography::apply(button, TextStyle::callout);
         buttons->addWidget(button, 0, Qt::AlignLeft);
     }
-    connect(pose_, &QPushButton::clicked, this,
-            [this] { model_.appInstrument().setCurrentPoseAsUp(); });
-    connect(north_, &QPushButton::clicked, this,
-            [this] { model_.appInstrument().makeLastStrikeNorth(); });
+    connect(pose_, &QPushButton::clicked, this, [this] { instrument_.setCurrentPoseAsUp(); });
+    connect(north_, &QPushButton::clicked, this, [this] { instrument_.makeLastStrikeNorth(); });
     card->addLayout(buttons);
 
     northLine_ = Typography::label(QString(), TextStyle::caption, V::ash());
@@ -293,7 +286,7 @@ void InstrumentControls::buildOutput(QVBoxLayout* column) {
     QVBoxLayout* card = section(column, QStringLiteral("Output"));
     midi_ = new ToggleSwitch(QStringLiteral("App-generated MIDI"));
     connect(midi_, &ToggleSwitch::clicked, this,
-            [this](bool on) { model_.appInstrument().setInstrumentMIDI(on); });
+            [this](bool on) { instrument_.setInstrumentMIDI(on); });
     card->addWidget(midi_);
     midiError_ = new FailureNote(V::amber(), TextStyle::caption);
     midiError_->hide();
@@ -306,20 +299,19 @@ void InstrumentControls::buildOutput(QVBoxLayout* column) {
     channel_ = new Stepper(0, 15, 1);
     WheelGuard::guard(channel_);
     connect(channel_, &Stepper::stepped, this, [this](int channel) {
-        model_.appInstrument().modifyInstrumentPrefs([channel](auto& p) { p.channel = channel; });
+        instrument_.modifyInstrumentPrefs([channel](auto& p) { p.channel = channel; });
     });
     channelRow->addWidget(channelLabel_);
     channelRow->addStretch(1);
     channelRow->addWidget(channel_);
     card->addLayout(channelRow);
 
-    addSlider(card, new PrefSlider({QStringLiteral("Note length"), 0.05, 2, 0.05,
-                                    [](const InstrumentPrefs& p) { return p.gate; },
-                                    [](InstrumentPrefs& p, double v) { p.gate = v; },
-                                    [](double v) { return number("%.2f s", v); }},
-                                   [this](const Change& c) {
-                                       model_.appInstrument().modifyInstrumentPrefs(c);
-                                   }));
+    addSlider(card,
+              new PrefSlider({QStringLiteral("Note length"), 0.05, 2, 0.05,
+                              [](const InstrumentPrefs& p) { return p.gate; },
+                              [](InstrumentPrefs& p, double v) { p.gate = v; },
+                              [](double v) { return number("%.2f s", v); }},
+                             [this](const Change& c) { instrument_.modifyInstrumentPrefs(c); }));
 
     card->addWidget(Typography::label(
         QStringLiteral("Music apps see a source named “") + text(AppMIDISource::defaultName) +
@@ -332,7 +324,7 @@ void InstrumentControls::buildOutput(QVBoxLayout* column) {
 // ---- Refresh -----------------------------------------------------------------------------
 
 void InstrumentControls::refresh() {
-    const AppInstrument& instrument = model_.appInstrument();
+    const AppInstrument& instrument = instrument_;
     const InstrumentPrefs& prefs = instrument.instrumentPrefs();
     const auto choose = [](QComboBox* box, int index) {
         if (box->currentIndex() != index) {
@@ -379,7 +371,7 @@ void InstrumentControls::refresh() {
 }
 
 void InstrumentControls::refreshUpPicker() {
-    const UpAxis& up = model_.appInstrument().instrumentPrefs().settings.up;
+    const UpAxis& up = instrument_.instrumentPrefs().settings.up;
     const int fixed = static_cast<int>(UpAxis::axes().size());
     const bool custom = up.kind() == UpAxis::Kind::custom;
     const QSignalBlocker quiet(up_);

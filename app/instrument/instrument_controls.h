@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace veltoria {
 
-class AppModel;
+class AppInstrument;
 class FailureNote;
 class PrefSlider;
 class SegmentButton;
@@ -32,7 +32,7 @@ class InstrumentControls : public QWidget {
     Q_OBJECT
 
 public:
-    explicit InstrumentControls(AppModel& model, QWidget* parent = nullptr);
+    explicit InstrumentControls(AppInstrument& instrument, QWidget* parent = nullptr);
 
     /// The board axis that counts as north for `up`: "+X axis", "−Y axis" (with U+2212), or
     /// "forward mark" when its forward lies between the board's axes.
@@ -71,7 +71,7 @@ private:
     void refreshUpPicker();
     void chooseScale(const QString& id);
 
-    AppModel& model_;
+    AppInstrument& instrument_;
     QComboBox* scale_ = nullptr;
     QComboBox* ding_ = nullptr;
     std::vector<SegmentButton*> layout_;

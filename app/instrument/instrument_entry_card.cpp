@@ -3,7 +3,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
-#include "app/model/app_model.h"
+#include "app/model/app_instrument.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 namespace veltoria {
 
-InstrumentEntryCard::InstrumentEntryCard(AppModel& model, QWidget* parent)
+InstrumentEntryCard::InstrumentEntryCard(AppInstrument& instrument, QWidget* parent)
     : Card(parent),
       description_(Typography::label(
           QStringLiteral("Strike the sensor on a stick or a string in 8 directions to play a "
@@ -32,7 +32,7 @@ InstrumentEntryCard::InstrumentEntryCard(AppModel& model, QWidget* parent)
     row->addWidget(open_, 0, Qt::AlignVCenter);
     addLayout(row);
     connect(open_, &QPushButton::clicked, this,
-            [&model] { model.appInstrument().setShowInstrument(true); });
+            [&instrument] { instrument.setShowInstrument(true); });
 }
 
 } // namespace veltoria

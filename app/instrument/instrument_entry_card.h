@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace veltoria {
 
-class AppModel;
+class AppInstrument;
 
 /// The way into the application's own instrument on the Presets tab: the feature's name, one
 /// sentence on what it does, and a button that asks the Presets tab to show the instrument
@@ -16,7 +16,7 @@ class InstrumentEntryCard : public Card {
     Q_OBJECT
 
 public:
-    explicit InstrumentEntryCard(AppModel& model, QWidget* parent = nullptr);
+    explicit InstrumentEntryCard(AppInstrument& instrument, QWidget* parent = nullptr);
 
     QLabel* description() const { return description_; }
     QPushButton* openButton() const { return open_; }

@@ -8,7 +8,8 @@
 #include "app/instrument/tilt_strip.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
-#include "app/model/app_model.h"
+#include "app/model/app_instrument.h"
+#include "app/model/device_link.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -23,8 +24,8 @@ constexpr int padding = 16;
 
 } // namespace
 
-InstrumentView::InstrumentView(AppModel& model, QWidget* parent)
-    : QScrollArea(parent), model_(model), instrument_(&model.appInstrument()) {
+InstrumentView::InstrumentView(AppInstrument& instrument, DeviceLink& link, QWidget* parent)
+    : QScrollArea(parent), link_(link), instrument_(&instrument) {
     setWindowTitle(QStringLiteral("Instrument"));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,15 +37,15 @@ InstrumentView::InstrumentView(AppModel& model, QWidget* parent)
     columns_->setContentsMargins(padding, padding, padding, padding);
     columns_->setSpacing(columnSpacing);
     columns_->addWidget(buildFeedback(), 1, Qt::AlignTop);
-    controls_ = new InstrumentControls(model_);
+    controls_ = new InstrumentControls(instrument);
     columns_->addWidget(controls_, 0, Qt::AlignTop);
     setWidget(content);
     veltoriaGround(this);
     arrange();
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.appInstrument(), &AppInstrument::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&instrument, &AppInstrument::changed);
     refresh();
 }
 
@@ -99,13 +100,13 @@ void InstrumentView::arrange() {
 }
 
 void InstrumentView::refresh() {
-    const AppInstrument& instrument = model_.appInstrument();
+    const AppInstrument& instrument = *instrument_;
     const InstrumentRunner::Snapshot& snapshot = instrument.instrumentSnapshot();
     const InstrumentPrefs& prefs = instrument.instrumentPrefs();
     status_->setValues({
         .snapshot = snapshot,
         .prefs = prefs,
-        .live = model_.session().isReady() || instrument.instrumentDemo() != nullptr,
+        .live = link_.session().isReady() || instrument.instrumentDemo() != nullptr,
         .midiOn = instrument.appMIDIOn(),
     });
     ring_->setValues(snapshot, prefs);

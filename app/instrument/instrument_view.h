@@ -8,7 +8,7 @@ class QBoxLayout;
 namespace veltoria {
 
 class AppInstrument;
-class AppModel;
+class DeviceLink;
 class InstrumentControls;
 class InstrumentRing;
 class InstrumentStatusLine;
@@ -19,7 +19,7 @@ class TiltStrip;
 /// The application's instrument screen: live feedback (the status line, the ring, the tilt
 /// strip, the roll and the strength of the push) beside the instrument's settings, side by side
 /// when the screen is wide enough and one under the other otherwise. It keeps no state of the
-/// model's: it draws the instrument's snapshot and preferences, and while it is on screen it
+/// instrument's: it draws the instrument's snapshot and preferences, and while it is on screen it
 /// tells the instrument so (the stream then runs at 100 Hz and the snapshot follows it).
 class InstrumentView : public QScrollArea {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     static constexpr int controlsWidth = 330;
     static constexpr int columnSpacing = 20;
 
-    explicit InstrumentView(AppModel& model, QWidget* parent = nullptr);
+    explicit InstrumentView(AppInstrument& instrument, DeviceLink& link, QWidget* parent = nullptr);
     ~InstrumentView() override;
 
     /// Whether a screen `width` points wide shows two columns.
@@ -57,7 +57,7 @@ private:
     void refresh();
     void setOnScreen(bool onScreen);
 
-    AppModel& model_;
+    DeviceLink& link_;
     // The instrument outlives the view in the application; in tests it may not.
     QPointer<AppInstrument> instrument_;
     bool onScreen_ = false;

@@ -62,7 +62,10 @@ void BoardPose::setPose(const Pose& pose) {
     if (QAccessible::isActive()) {
         setAccessibleName(QString::fromStdString(PoseTexts::boardLabel(pose.pitch, pose.roll)));
     }
-    const bool glide = std::abs(pose.pitch - shown_.pitch) >= glideFrom && isVisible();
+    // A jump of the pitch glides when it shows; the small steps of a board in motion, and
+    // changes that move nothing by a point, are followed frame by frame.
+    const bool glide =
+        std::abs(pose.pitch - target_.pitch) >= glideFrom && isVisible() && showsApart(pose);
     from_ = shown_;
     target_ = pose;
     glide_->stop();
@@ -74,12 +77,33 @@ void BoardPose::setPose(const Pose& pose) {
 }
 
 void BoardPose::show(const Pose& pose) {
-    const bool shows = std::abs(pose.pitch - shown_.pitch) >= drawFrom ||
-                       std::abs(pose.roll - shown_.roll) >= drawFrom || pose.touch != shown_.touch;
-    if (shows) {
+    if (showsApart(pose)) {
         update(boardBounds(shown_).united(boardBounds(pose)));
         shown_ = pose;
     }
+}
+
+bool BoardPose::showsApart(const Pose& pose) const {
+    if (pose.touch.has_value() != shown_.touch.has_value()) {
+        return true;
+    }
+    // The picture is the body's outline turned, and the finger on it: where the corners and the
+    // finger land says all that moved.
+    QPolygonF now(body);
+    QPolygonF next(body);
+    if (pose.touch) {
+        now << QPointF(G::fingerOffset(*shown_.touch), 0);
+        next << QPointF(G::fingerOffset(*pose.touch), 0);
+    }
+    now = turn(shown_).map(now);
+    next = turn(pose).map(next);
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QPointF moved = next[i] - now[i];
+        if (std::abs(moved.x()) >= drawFrom || std::abs(moved.y()) >= drawFrom) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QTransform BoardPose::turn(const Pose& pose) const {

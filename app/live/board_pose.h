@@ -13,10 +13,10 @@ namespace veltoria {
 
 /// The picture of the board as it is held: the body with its touch strip, the finger on the
 /// strip while touched and the forward arrow, turned in perspective by the pitch and the roll
-/// over a soft shadow. A new pitch a degree or more away glides there over 50 ms. It paints its
-/// whole area itself, in the card's colour, the ground and shadow from a picture drawn once,
-/// and repaints only where the board was and is, and only for a change that shows; as one
-/// accessibility element it reads the angles. Main thread only.
+/// over a soft shadow. A pitch that jumps a degree or more glides there over 50 ms. It paints
+/// its whole area itself, in the card's colour, the ground and shadow from a picture drawn once,
+/// and repaints only where the board was and is, and only for a change that moves a corner or
+/// the finger by a point; as one accessibility element it reads the angles. Main thread only.
 class BoardPose : public QWidget {
     Q_OBJECT
 
@@ -24,10 +24,11 @@ public:
     static constexpr int pictureHeight = 170;
     /// How long the picture takes to follow a new pitch.
     static constexpr int glideMs = 50;
-    /// A smaller change of pitch moves the picture too little to be worth gliding, degrees.
+    /// A smaller jump of the pitch is not worth gliding, degrees.
     static constexpr double glideFrom = 1.0;
-    /// A smaller change of either angle moves no edge by half a point: not drawn.
-    static constexpr double drawFrom = 0.25;
+    /// A change that moves no corner of the board and not the finger by this many points
+    /// looks the same: not drawn.
+    static constexpr double drawFrom = 1.0;
 
     explicit BoardPose(QWidget* parent = nullptr);
 
@@ -46,6 +47,8 @@ protected:
 
 private:
     void show(const Pose& pose);
+    /// Whether `pose` would be drawn visibly apart from the pose drawn now.
+    bool showsApart(const Pose& pose) const;
     QTransform turn(const Pose& pose) const;
     QRect boardBounds(const Pose& pose) const;
     const QPixmap& ground();

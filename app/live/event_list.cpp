@@ -1,13 +1,17 @@
 #include "app/live/event_list.h"
 
+#include "app/live/tick_label.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "kit/live/monitor_texts.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QtMath>
 
 namespace veltoria {
 
@@ -30,18 +34,28 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        // A busy log shows new rows at every tick: each text is measured from its characters
+        // rather than laid out twice, and cut short only when it does not fit.
         const QString time = index.data(timeRole).toString();
+        QString summary = index.data(summaryRole).toString();
+        const QFont font = rowFont();
+        const QFontMetricsF metrics(font, painter->device());
         painter->save();
-        painter->setFont(rowFont());
-        const QFontMetrics metrics(rowFont());
+        painter->setFont(font);
         const QRect area = option.rect.adjusted(0, rowPadding, 0, -rowPadding);
+        // Each text on one line, centred in the row: drawn from its baseline, which spares the
+        // painter laying it out into a rectangle.
+        const qreal baseline =
+            area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
         painter->setPen(Color::secondary());
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, time);
-        const int summaryLeft = metrics.horizontalAdvance(time) + columnGap;
+        painter->drawText(QPointF(area.left(), baseline), time);
+        const int summaryLeft = qCeil(lineAdvance(metrics, time)) + columnGap;
+        const int room = area.width() - summaryLeft;
+        if (lineAdvance(metrics, summary) > room) {
+            summary = metrics.elidedText(summary, Qt::ElideRight, room);
+        }
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(area.adjusted(summaryLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(index.data(summaryRole).toString(), Qt::ElideRight,
-                                             area.width() - summaryLeft));
+        painter->drawText(QPointF(area.left() + summaryLeft, baseline), summary);
         painter->restore();
     }
 
@@ -110,7 +124,15 @@ void EventList::refresh() {
     if (now == shown_) {
         return;
     }
+    const bool sameLength = now.size == shown_.size;
     shown_ = now;
+    // A full log stays as long while its rows move on: the rows on screen are only drawn again,
+    // reading the log in place, instead of being laid out afresh at every tick. Assistive
+    // technology, when one listens, hears of every change.
+    if (sameLength && !QAccessible::isActive()) {
+        viewport()->update();
+        return;
+    }
     model_->reload();
 }
 

@@ -4,15 +4,15 @@
 #include "app/live/tick_label.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/live/sensor_panel_texts.h"
 
 #include <QLabel>
 
 namespace veltoria {
 
-EventsPanel::EventsPanel(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), totals_(Typography::label({}, TextStyle::callout)) {
+EventsPanel::EventsPanel(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link), totals_(Typography::label({}, TextStyle::callout)) {
     QVBoxLayout* column = panelColumn(this);
     column->addWidget(panelTitle(QStringLiteral("Events")));
     totals_->setObjectName(QStringLiteral("totals"));
@@ -28,9 +28,9 @@ EventsPanel::EventsPanel(AppModel& model, QWidget* parent)
 }
 
 void EventsPanel::refresh() {
-    const TelemetryModel& history = model_.telemetry();
+    const TelemetryModel& history = link_.telemetry();
     syncText(totals_, QString::fromStdString(SensorPanelTexts::eventTotals(history)));
-    const std::vector<std::string> lines = SensorPanelTexts::eventLines(history, model_.clock());
+    const std::vector<std::string> lines = SensorPanelTexts::eventLines(history, link_.clock());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (i < lines.size()) {
             lines_[i]->setText(QString::fromStdString(lines[i]));

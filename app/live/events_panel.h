@@ -11,7 +11,7 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 class TickLabel;
 
 /// "Events": the firmware's tap and calibration totals and the six latest events, newest
@@ -20,9 +20,9 @@ class EventsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EventsPanel(AppModel& model, QWidget* parent = nullptr);
+    explicit EventsPanel(DeviceLink& link, QWidget* parent = nullptr);
 
-    /// Redraws from the model; touches only the lines that changed.
+    /// Redraws from the link; touches only the lines that changed.
     void refresh();
 
     QString totals() const;
@@ -30,7 +30,7 @@ public:
     QStringList lines() const;
 
 private:
-    AppModel& model_;
+    DeviceLink& link_;
     QLabel* totals_;
     std::array<TickLabel*, SensorPanelTexts::eventLineCount> lines_{};
 };

@@ -5,7 +5,7 @@
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/live/sensor_panel_texts.h"
 
 #include <QGridLayout>
@@ -14,13 +14,13 @@
 
 namespace veltoria {
 
-HealthPanel::HealthPanel(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+HealthPanel::HealthPanel(DeviceLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     QVBoxLayout* column = panelColumn(this);
     column->addWidget(panelTitle(QStringLiteral("Stream health")));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(3);
-    const auto rows = SensorPanelTexts::healthRows(model_.telemetry(), model_.clock());
+    const auto rows = SensorPanelTexts::healthRows(link_.telemetry(), link_.clock());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QLabel* label = Typography::label(QString::fromStdString(rows[i].label), TextStyle::callout,
                                           Color::secondary());
@@ -38,7 +38,7 @@ HealthPanel::HealthPanel(AppModel& model, QWidget* parent) : QWidget(parent), mo
 }
 
 void HealthPanel::refresh() {
-    const auto rows = SensorPanelTexts::healthRows(model_.telemetry(), model_.clock());
+    const auto rows = SensorPanelTexts::healthRows(link_.telemetry(), link_.clock());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         values_[i]->setText(QString::fromStdString(rows[i].value));
     }

@@ -6,7 +6,7 @@
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 class TickLabel;
 
 /// "Stream health": nine facts about the sensor stream and the motion sensor, as labels and
@@ -15,16 +15,16 @@ class HealthPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HealthPanel(AppModel& model, QWidget* parent = nullptr);
+    explicit HealthPanel(DeviceLink& link, QWidget* parent = nullptr);
 
-    /// Redraws from the model; touches only the values that changed.
+    /// Redraws from the link; touches only the values that changed.
     void refresh();
 
     /// The value shown in row `index` (0 to 8).
     QString value(std::size_t index) const;
 
 private:
-    AppModel& model_;
+    DeviceLink& link_;
     std::array<TickLabel*, 9> values_{};
 };
 

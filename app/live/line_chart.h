@@ -2,6 +2,7 @@
 
 #include "kit/link/telemetry_model.h"
 #include "kit/live/chart_series.h"
+#include "kit/live/window_range.h"
 
 #include <QColor>
 #include <QStaticText>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QLabel;
-class QPainter;
 
 namespace veltoria {
 
@@ -39,8 +39,10 @@ private:
 /// range of their own (or a fixed one), breaks where the stream had holes, the range's bounds
 /// on the axis and each series' latest value in the legend.
 ///
-/// It reads the history in place on every repaint and never copies it; the history must
-/// outlive the chart. Main thread only.
+/// The plot (`ChartPlot`) keeps its lines as a picture that scrolls with time, so a repaint
+/// strokes only what is new; the range's labels stand on bare plate, which no line crosses.
+/// It reads the history in place and never copies it; the history must outlive the chart. Main
+/// thread only.
 class LineChart : public QWidget {
     Q_OBJECT
 
@@ -61,15 +63,15 @@ public:
     /// The plot, the part the lines are drawn in.
     QWidget* plot() const { return plot_; }
 
+    /// For measurements: strokes every series afresh with the painter at every repaint, as the
+    /// chart drew before it kept a scrolling picture (and with the labels over the lines).
+    void setPainterDrawing(bool on);
+
 private:
     friend class ChartPlot;
 
     QWidget* buildHeader();
     QWidget* buildLegend();
-    /// Draws the zero line, the series and the range's labels over the plot's ground.
-    void paintPlot(QPainter& painter, QSize size) const;
-    /// Strokes one series over a plot `w` × `h`.
-    void paintSeries(QPainter& painter, const ChartSeries& series, double w, double h) const;
 
     ChartDefinition definition_;
     const TelemetryModel& history_;
@@ -78,14 +80,16 @@ private:
     std::vector<TickLabel*> legendValues_;
     double end_ = 0;
     double breakAfter_ = 4;
+    WindowRange windowRange_; // keeps the range up to date from the points that arrive
     ValueRange range_;
     QString upper_;
     QString lower_;
     QStaticText upperText_;
     QStaticText lowerText_;
-    // What the plot shows: its time span, range and the points' extent.
+    bool painterDrawing_ = false;
+    // What the plot shows: its right edge's pixel, break interval, range and the points' extent.
     struct Drawn {
-        double end = 0;
+        double edge = 0;
         double breakAfter = 0;
         ValueRange range;
         std::size_t count = 0;

@@ -6,7 +6,8 @@
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/mic_test.h"
 #include "kit/base/format.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,8 @@ QStringList statistics(bool on, float level, std::int64_t sampleRate, std::int64
 
 } // namespace
 
-MicTestPanel::MicTestPanel(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+MicTestPanel::MicTestPanel(MicTest& mic, DeviceLink& link, QWidget* parent)
+    : QWidget(parent), mic_(mic), link_(link) {
     setObjectName(QStringLiteral("micTestPanel"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     QVBoxLayout* layout = column(this);
@@ -73,16 +75,16 @@ MicTestPanel::MicTestPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
 
     // A refused start leaves the test off: the switch snaps back at once.
     connect(capture_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.mic().setTest(on);
+        mic_.setTest(on);
         refresh();
     });
     connect(playthrough_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.mic().setPlaythrough(on);
+        mic_.setPlaythrough(on);
         refresh();
     });
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.mic(), &MicTest::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&mic_, &MicTest::changed);
     refresh();
 }
 
@@ -121,12 +123,12 @@ QWidget* MicTestPanel::buildOffered() {
 }
 
 void MicTestPanel::refresh() {
-    const std::optional<VeltoReply::Hello>& hello = model_.session().hello();
+    const std::optional<VeltoReply::Hello>& hello = link_.session().hello();
     const bool offered = hello && hello->hasMicrophone();
     syncShown(offered_, offered);
     syncShown(unavailable_, !offered);
     // The hidden controls follow too, so they are right the moment a hello offers them.
-    const MicTest& mic = model_.mic();
+    const MicTest& mic = mic_;
     syncChecked(capture_, mic.wanted());
     syncChecked(playthrough_, mic.playthrough());
     syncEnabled(playthrough_, mic.wanted());

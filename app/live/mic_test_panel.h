@@ -8,21 +8,23 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class MicTest;
 class MicWaveform;
 class ToggleSwitch;
 
 /// The "Microphone" section of the Sensors tab: the switches of the microphone test and of the
 /// playthrough, the live level picture, a line of statistics and the test's status, all read
-/// from the central model's microphone test. It keeps no state of its own and acts through the
-/// model; the switches are offered only while the instrument's last hello reports a microphone.
+/// from the microphone test. It keeps no state of its own and acts through the test; the
+/// instrument's hello comes from the link; the switches are offered only while the instrument's
+/// last hello reports a microphone.
 ///
 /// Main thread only.
 class MicTestPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MicTestPanel(AppModel& model, QWidget* parent = nullptr);
+    explicit MicTestPanel(MicTest& mic, DeviceLink& link, QWidget* parent = nullptr);
 
     ToggleSwitch* captureSwitch() const { return capture_; }
     ToggleSwitch* playthroughSwitch() const { return playthrough_; }
@@ -33,7 +35,8 @@ private:
     void refresh();
     void showStatistics(const QStringList& items);
 
-    AppModel& model_;
+    MicTest& mic_;
+    DeviceLink& link_;
     QWidget* offered_ = nullptr;
     QLabel* unavailable_ = nullptr;
     ToggleSwitch* capture_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/live/channel_panel.h"
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
+#include "app/live/tick_label.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
@@ -13,7 +14,8 @@
 #include "app/look/veltoria_stage.h"
 #include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "kit/live/monitor_texts.h"
 
 #include <QComboBox>
@@ -37,6 +39,17 @@ QLabel* captionLine(const char* name) {
     return line;
 }
 
+// A caption line whose text changes with what arrives: a new text only repaints it, and lays
+// out the page only when it needs another number of lines.
+TickLabel* changingCaptionLine(const char* name) {
+    auto* line = new TickLabel;
+    line->setObjectName(QString::fromLatin1(name));
+    line->setWordWrap(true);
+    Typography::apply(line, TextStyle::caption);
+    setForeground(line, Color::secondary());
+    return line;
+}
+
 // A row of widgets with no margins, `spacing` apart.
 QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing) {
     auto* row = new QWidget;
@@ -51,12 +64,12 @@ QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing) {
 
 } // namespace
 
-MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
-    : QWidget(parent), model_(model),
+MonitorView::MonitorView(DeviceLink& link, SoundEditing& sound, FileDialogs& files, QWidget* parent)
+    : QWidget(parent), link_(link), sound_(sound),
       export_(new CSVExport(files, QString::fromLatin1(exportFileName), this)),
-      header_(captionLine("header")), hint_(captionLine("hint")),
-      channelLine_(captionLine("channelLine")), channel_(new ChannelPanel),
-      list_(new EventList(model.monitor())) {
+      header_(changingCaptionLine("header")), hint_(captionLine("hint")),
+      channelLine_(changingCaptionLine("channelLine")), channel_(new ChannelPanel),
+      list_(new EventList(link.monitor())) {
     setWindowTitle(QStringLiteral("MIDI Monitor"));
     column_ = new QVBoxLayout(this);
     QVBoxLayout* column = column_;
@@ -79,7 +92,7 @@ MonitorView::MonitorView(AppModel& model, FileDialogs& files, QWidget* parent)
 
     connect(export_, &CSVExport::finished, this, &MonitorView::refresh);
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -92,7 +105,7 @@ QWidget* MonitorView::buildChannelChoice() {
         channelPicker_->addItem(QStringLiteral("Ch %1").arg(channel + 1), channel);
     }
     connect(channelPicker_, &QComboBox::activated, this,
-            [this](int index) { model_.setMonitorChannel(index); });
+            [this](int index) { link_.setMonitorChannel(index); });
     auto* label = new QLabel(QStringLiteral("Live state of"));
     label->setBuddy(channelPicker_);
 
@@ -109,23 +122,23 @@ QWidget* MonitorView::buildChannelChoice() {
 
 QWidget* MonitorView::buildControls() {
     pause_ = new ToggleSwitch(QStringLiteral("Pause"));
-    connect(pause_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setMonitorPaused(on); });
+    connect(pause_, &ToggleSwitch::clicked, this, [this](bool on) { link_.setMonitorPaused(on); });
     hideRealtime_ = new ToggleSwitch(QStringLiteral("Hide clock / real-time"));
     connect(hideRealtime_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideRealtime = on; });
+        link_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideRealtime = on; });
     });
     hideVeltoSysEx_ = new ToggleSwitch(QStringLiteral("Hide Velto sensor SysEx"));
     connect(hideVeltoSysEx_, &ToggleSwitch::clicked, this, [this](bool on) {
-        model_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideVeltoSysEx = on; });
+        link_.modifyMonitor([on](MonitorModel& monitor) { monitor.hideVeltoSysEx = on; });
     });
     auto* clear = new SecondaryButton(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("clear"));
     connect(clear, &QPushButton::clicked, this,
-            [this] { model_.modifyMonitor([](MonitorModel& monitor) { monitor.clear(); }); });
+            [this] { link_.modifyMonitor([](MonitorModel& monitor) { monitor.clear(); }); });
     exportButton_ = new SecondaryButton(QStringLiteral("Export\u2026"));
     exportButton_->setObjectName(QStringLiteral("export"));
     connect(exportButton_, &QPushButton::clicked, this, [this] {
-        export_->start(CSVDocument{model_.monitor().csv(portName().toStdString())});
+        export_->start(CSVDocument{link_.monitor().csv(portName().toStdString())});
         refresh();
     });
 
@@ -147,30 +160,29 @@ void MonitorView::resizeEvent(QResizeEvent* event) {
 }
 
 QString MonitorView::portName() const {
-    return QString::fromStdString(MonitorTexts::portName(model_.source(model_.monitorSourceID())));
+    return QString::fromStdString(MonitorTexts::portName(link_.source(link_.monitorSourceID())));
 }
 
 void MonitorView::refresh() {
-    const MonitorModel& monitor = model_.monitor();
-    const int channel = model_.monitorChannel();
+    const MonitorModel& monitor = link_.monitor();
+    const int channel = link_.monitorChannel();
     if (channelPicker_->currentIndex() != channel) {
         const QSignalBlocker quiet(channelPicker_);
         channelPicker_->setCurrentIndex(channel);
     }
-    syncChecked(pause_, model_.monitorPaused());
+    syncChecked(pause_, link_.monitorPaused());
     syncChecked(hideRealtime_, monitor.hideRealtime);
     syncChecked(hideVeltoSysEx_, monitor.hideVeltoSysEx);
     syncEnabled(exportButton_, !monitor.history.empty() && !export_->exporting());
 
-    syncText(header_, QString::fromStdString(MonitorTexts::header(monitor, portName().toStdString(),
-                                                                  model_.monitorPaused())));
-    syncShown(hint_, !model_.monitorSourceID());
+    header_->setText(QString::fromStdString(
+        MonitorTexts::header(monitor, portName().toStdString(), link_.monitorPaused())));
+    syncShown(hint_, !link_.monitorSourceID());
     // What the instrument confirmed, else the sound being edited.
-    const ConfigSession& session = model_.session();
-    const DeviceConfig& config =
-        session.acknowledged() ? *session.acknowledged() : model_.sound().draft();
-    syncText(channelLine_,
-             QString::fromStdString(MonitorTexts::channelLine(channel, config, monitor)));
+    const ConfigSession& session = link_.session();
+    const DeviceConfig& config = session.acknowledged() ? *session.acknowledged() : sound_.draft();
+    channelLine_->setText(
+        QString::fromStdString(MonitorTexts::channelLine(channel, config, monitor)));
     const auto index = static_cast<std::size_t>(std::clamp(channel, 0, 15));
     channel_->setState(monitor.channels[index], config[VeltoParam::bendRange]);
     list_->refresh();

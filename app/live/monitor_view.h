@@ -12,19 +12,21 @@ class QVBoxLayout;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class SoundEditing;
 class CSVExport;
 class ChannelPanel;
 class EventList;
+class TickLabel;
 class ToggleSwitch;
 
 /// The Settings page "MIDI Monitor": what the chosen MIDI source sends, as counters, a line
 /// relating the shown channel to the instrument's channels, the live state of one channel and
 /// the log, newest first; with the channel choice, pause, the two hide switches, clearing and
-/// a CSV export of the log. Everything but the export lives in the model, so it survives
+/// a CSV export of the log. Everything but the export lives in the link, so it survives
 /// leaving the page. Read-only towards the instrument.
 ///
-/// It redraws from the model at most once per event-loop turn while on screen. Main thread
+/// It redraws from the link at most once per event-loop turn while on screen. Main thread
 /// only.
 class MonitorView : public QWidget {
     Q_OBJECT
@@ -32,8 +34,10 @@ class MonitorView : public QWidget {
 public:
     static constexpr const char* exportFileName = "velto-midi-log.csv";
 
-    /// Builds the page over `model`; `files` asks where the export goes. Both outlive the view.
-    MonitorView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
+    /// Builds the page over `link`, with the channels of `sound`; `files` asks where the export
+    /// goes. All three outlive the view.
+    MonitorView(DeviceLink& link, SoundEditing& sound, FileDialogs& files,
+                QWidget* parent = nullptr);
 
     /// The name of the monitored source, or "none": shown in the header and written into the
     /// CSV's port column.
@@ -53,7 +57,8 @@ private:
     QWidget* buildChannelChoice();
     void refresh();
 
-    AppModel& model_;
+    DeviceLink& link_;
+    SoundEditing& sound_;
     CSVExport* export_;
     QVBoxLayout* column_ = nullptr;
     QComboBox* channelPicker_ = nullptr;
@@ -61,9 +66,9 @@ private:
     ToggleSwitch* hideRealtime_ = nullptr;
     ToggleSwitch* hideVeltoSysEx_ = nullptr;
     QPushButton* exportButton_ = nullptr;
-    QLabel* header_;
+    TickLabel* header_;
     QLabel* hint_;
-    QLabel* channelLine_;
+    TickLabel* channelLine_;
     ChannelPanel* channel_;
     EventList* list_;
 };

@@ -15,7 +15,8 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "kit/live/motion_movement.h"
 #include "kit/live/strike_compass_layout.h"
 
@@ -87,8 +88,8 @@ SymbolTickLabel* symbolLabel(const char* name, FontVariant variant = {}) {
 
 } // namespace
 
-MotionOverview::MotionOverview(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model),
+MotionOverview::MotionOverview(DeviceLink& link, SoundEditing& sound, QWidget* parent)
+    : QWidget(parent), link_(link), sound_(sound),
       // Cards side by side end level: each takes its row's height, its content at the top.
       grid_(new CardGrid(minimumColumnWidth, spacing)) {
     setObjectName(QStringLiteral("overview"));
@@ -98,8 +99,8 @@ MotionOverview::MotionOverview(AppModel& model, QWidget* parent)
                      buildStrikesCard()});
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.sound(), &Feature::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&sound_, &SoundEditing::changed);
     refresh();
 }
 
@@ -161,9 +162,9 @@ QWidget* MotionOverview::buildStrikesCard() {
 }
 
 void MotionOverview::refresh() {
-    const std::optional<TelemetryFrame> frame = model_.telemetry().latest();
-    const std::optional<DeviceConfig>& confirmed = model_.session().acknowledged();
-    const DeviceConfig& config = confirmed ? *confirmed : model_.sound().draft();
+    const std::optional<TelemetryFrame> frame = link_.telemetry().latest();
+    const std::optional<DeviceConfig>& confirmed = link_.session().acknowledged();
+    const DeviceConfig& config = confirmed ? *confirmed : sound_.draft();
     const MotionData state = motionData(frame);
     refreshPose(frame, state);
     refreshLevel(frame, state, config);
@@ -206,12 +207,12 @@ void MotionOverview::refreshMovement(const std::optional<TelemetryFrame>& frame,
 
 void MotionOverview::refreshStrikes(const DeviceConfig& config) {
     std::optional<CompassHit> hit;
-    if (const auto& last = model_.lastHit()) {
+    if (const auto& last = link_.lastHit()) {
         hit = CompassHit{last->direction, last->note, last->time};
     }
-    compass_->setStrikes(config, hit, model_.clock());
+    compass_->setStrikes(config, hit, link_.clock());
     const StrikeSentence sentence =
-        StrikeSentence::make(config, model_.session().unsupported(VeltoParam::strikeDirections));
+        StrikeSentence::make(config, link_.session().unsupported(VeltoParam::strikeDirections));
     syncText(strikeSentence_, QString::fromStdString(sentence.text));
     if (sentence.needsFirmware != strikeSentenceAmber_) {
         strikeSentenceAmber_ = sentence.needsFirmware;

@@ -12,7 +12,8 @@ class QLabel;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class SoundEditing;
 class BoardPose;
 class BubbleLevel;
 class CardGrid;
@@ -27,7 +28,7 @@ class TickLabel;
 /// set up, in as many columns as fit. It reads the newest sensor frame, the last strike and the
 /// sound the instrument confirmed (else the one being edited); it never asks the instrument.
 ///
-/// It follows the model and the sound being edited at most once per event-loop turn while on
+/// It follows the link and the sound being edited at most once per event-loop turn while on
 /// screen; a refresh repaints the pictures and texts that changed, never rebuilds widgets or
 /// lays the page out again for a new value. Main thread only.
 class MotionOverview : public QWidget {
@@ -38,8 +39,8 @@ public:
     static constexpr int minimumColumnWidth = 300;
     static constexpr int spacing = 16;
 
-    /// Builds the page over `model`, which outlives it.
-    explicit MotionOverview(AppModel& model, QWidget* parent = nullptr);
+    /// Builds the page over `link` and `sound`, which outlive it.
+    explicit MotionOverview(DeviceLink& link, SoundEditing& sound, QWidget* parent = nullptr);
 
     CardGrid* grid() const { return grid_; }
     BoardPose* boardPose() const { return board_; }
@@ -63,7 +64,8 @@ private:
                          const DeviceConfig& config);
     void refreshStrikes(const DeviceConfig& config);
 
-    AppModel& model_;
+    DeviceLink& link_;
+    SoundEditing& sound_;
     CardGrid* grid_;
     // One text per motion card for when there is no usable frame, and the card's pictures.
     QLabel* poseMissing_ = nullptr;

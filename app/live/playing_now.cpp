@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <cmath>
+
 namespace veltoria {
 
 namespace {
@@ -39,10 +41,29 @@ NoteRuler::NoteRuler(QWidget* parent) : QWidget(parent) {
 }
 
 void NoteRuler::setValues(const NoteRulerValues& values) {
-    if (values != values_) {
-        values_ = values;
-        update();
+    if (values == values_) {
+        return;
     }
+    NoteRulerValues sameDot = values;
+    sameDot.position = values_.position;
+    const bool dotMoves = sameDot == values_ && values.position && drawnDot_;
+    values_ = values;
+    if (!dotMoves) {
+        update();
+        return;
+    }
+    // Only the dot moves: repaint where it was and is, and not at all within a pixel.
+    const double left = Ruler::dotLeft(*values.position, width());
+    if (std::abs(left - *drawnDot_) < 1) {
+        return;
+    }
+    const auto dot = [](double x) {
+        const double top = Ruler::trackHeight / 2 - Ruler::dotDiameter / 2;
+        return QRectF(x, top, Ruler::dotDiameter, Ruler::dotDiameter)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    };
+    update(QRegion(dot(*drawnDot_)).united(dot(left)));
 }
 
 void NoteRuler::paintEvent(QPaintEvent*) {
@@ -60,9 +81,11 @@ void NoteRuler::paintEvent(QPaintEvent*) {
         painter.fillRect(
             QRectF(x, middle - Ruler::tickHeight / 2, Ruler::tickWidth, Ruler::tickHeight), tick);
     }
+    drawnDot_.reset();
     if (values_.position) {
         painter.setBrush(values_.sounding ? Color::Veltoria::signal() : Color::secondary());
         const double left = Ruler::dotLeft(*values_.position, w);
+        drawnDot_ = left;
         painter.drawEllipse(
             QRectF(left, middle - Ruler::dotDiameter / 2, Ruler::dotDiameter, Ruler::dotDiameter));
     }

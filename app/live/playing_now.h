@@ -39,6 +39,8 @@ protected:
 
 private:
     NoteRulerValues values_;
+    /// The dot's leading edge as last painted; none when no dot was.
+    std::optional<double> drawnDot_;
 };
 
 /// "What it plays": the play mode, then, from the newest frame and the sound, the note a

@@ -65,7 +65,8 @@ SensorsPage sensorsPage(const std::optional<std::string>& raw) {
 }
 
 SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
-    : QWidget(parent), model_(model), page_(sensorsPage(model.settings().stringValue(pageKey))),
+    : QWidget(parent), model_(model), link_(model.link()),
+      page_(sensorsPage(model.settings().stringValue(pageKey))),
       export_(new CSVExport(files, QString::fromLatin1(exportFileName), this)) {
     setWindowTitle(QStringLiteral("Sensors"));
     auto* outer = new QVBoxLayout(this);
@@ -78,14 +79,14 @@ SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
     column->setSpacing(16);
     column->addWidget(buildPicker(), 0, Qt::AlignLeft);
     column->addWidget(buildControls());
-    banner_ = new StatusBanner(model_);
+    banner_ = new StatusBanner(link_);
     column->addWidget(banner_);
-    overview_ = new MotionOverview(model_);
+    overview_ = new MotionOverview(link_, model_.sound());
     column->addWidget(overview_);
     column->addWidget(buildDashboard());
-    micPanel_ = new MicTestPanel(model_);
+    micPanel_ = new MicTestPanel(model_.mic(), link_);
     column->addWidget(micPanel_);
-    unavailable_ = new UnavailableNotes(model_);
+    unavailable_ = new UnavailableNotes(link_);
     column->addWidget(unavailable_);
     column->addStretch(1);
     outer->addWidget(page, 1);
@@ -93,7 +94,7 @@ SensorsView::SensorsView(AppModel& model, FileDialogs& files, QWidget* parent)
 
     connect(export_, &CSVExport::finished, this, &SensorsView::refreshControls);
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -135,7 +136,7 @@ QWidget* SensorsView::buildControls() {
     stream_ = new ToggleSwitch(QStringLiteral("Stream"));
     stream_->setObjectName(QStringLiteral("stream"));
     stream_->setToolTip(QStringLiteral("Ask the device for telemetry while this view is open"));
-    connect(stream_, &ToggleSwitch::clicked, this, [this](bool on) { model_.setSensorsLive(on); });
+    connect(stream_, &ToggleSwitch::clicked, this, [this](bool on) { link_.setSensorsLive(on); });
     row->addWidget(stream_);
 
     auto* rate = new QWidget;
@@ -151,18 +152,18 @@ QWidget* SensorsView::buildControls() {
         rate_->addItem(QStringLiteral("%1 Hz").arg(hz), hz);
     }
     connect(rate_, &QComboBox::activated, this,
-            [this](int index) { model_.setTelemetryRateHz(rate_->itemData(index).toInt()); });
+            [this](int index) { link_.setTelemetryRateHz(rate_->itemData(index).toInt()); });
     rateRow->addWidget(rate_);
     row->addWidget(rate);
 
     pause_ = new SecondaryButton;
     pause_->setObjectName(QStringLiteral("pause"));
     connect(pause_, &QPushButton::clicked, this,
-            [this] { model_.setSensorsPaused(!model_.sensorsPaused()); });
+            [this] { link_.setSensorsPaused(!link_.sensorsPaused()); });
     row->addWidget(pause_);
     auto* reset = new SecondaryButton(QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("reset"));
-    connect(reset, &QPushButton::clicked, this, [this] { model_.resetSensors(); });
+    connect(reset, &QPushButton::clicked, this, [this] { link_.resetSensors(); });
     row->addWidget(reset);
     exportButton_ = new SecondaryButton(QStringLiteral("Export CSV\u2026"));
     exportButton_->setObjectName(QStringLiteral("export"));
@@ -180,7 +181,7 @@ QWidget* SensorsView::buildDashboard() {
     auto* column = new QVBoxLayout(dashboard_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const TelemetryModel& history = model_.telemetry();
+    const TelemetryModel& history = link_.telemetry();
     acceleration_ = new LineChart(SensorCharts::acceleration(), history);
     rotation_ = new LineChart(SensorCharts::rotationRate(), history);
     column->addWidget(acceleration_);
@@ -194,8 +195,8 @@ QWidget* SensorsView::buildDashboard() {
     connect(orientationRow_, &AdaptiveRow::arranged, this, &SensorsView::arrangeTouch);
     column->addWidget(orientationRow_);
 
-    health_ = new HealthPanel(model_);
-    events_ = new EventsPanel(model_);
+    health_ = new HealthPanel(link_);
+    events_ = new EventsPanel(link_);
     column->addWidget(health_);
     column->addWidget(events_);
     return dashboard_;
@@ -208,7 +209,7 @@ QWidget* SensorsView::buildOrientation() {
     auto* column = new QVBoxLayout(orientationBlock_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    orientation_ = new LineChart(SensorCharts::orientation(), model_.telemetry());
+    orientation_ = new LineChart(SensorCharts::orientation(), link_.telemetry());
     column->addWidget(orientation_);
     column->addWidget(Typography::label(QString::fromUtf8(SensorCharts::orientationNote),
                                         TextStyle::caption, Color::secondary()));
@@ -223,9 +224,9 @@ void SensorsView::refresh() {
         refreshControls();
     }
     banner_->refresh();
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     const bool content = StatusBannerInfo::showsContent(session.isReady(), session.hello());
-    const std::vector<Panel> panels = model_.hardware().sensorPanels();
+    const std::vector<Panel> panels = link_.hardware().sensorPanels();
     syncShown(overview_, content && !charts);
     syncShown(dashboard_, content && charts);
     if (content && charts) {
@@ -239,29 +240,29 @@ void SensorsView::refresh() {
 }
 
 void SensorsView::refreshControls() {
-    syncChecked(stream_, model_.sensorsLive());
-    const int index = rate_->findData(model_.telemetryRateHz());
+    syncChecked(stream_, link_.sensorsLive());
+    const int index = rate_->findData(link_.telemetryRateHz());
     if (rate_->currentIndex() != index) {
         const QSignalBlocker quiet(rate_);
         rate_->setCurrentIndex(index);
     }
     const QString pause =
-        model_.sensorsPaused() ? QStringLiteral("Resume display") : QStringLiteral("Pause display");
+        link_.sensorsPaused() ? QStringLiteral("Resume display") : QStringLiteral("Pause display");
     if (pause_->text() != pause) {
         pause_->setText(pause);
     }
-    syncEnabled(exportButton_, !model_.telemetry().points().empty() && !export_->exporting());
+    syncEnabled(exportButton_, !link_.telemetry().points().empty() && !export_->exporting());
 }
 
 void SensorsView::refreshDashboard(const std::vector<HardwareSummary::SensorPanel>& panels) {
     const bool motion = has(panels, Panel::motion);
     const bool strip = has(panels, Panel::linearSensor);
-    const TelemetryModel& history = model_.telemetry();
-    const ConfigSession& session = model_.session();
+    const TelemetryModel& history = link_.telemetry();
+    const ConfigSession& session = link_.session();
     const double end =
-        LineChartPlot::end(model_.sensorsPaused(), history.lastHostTime(), model_.clock());
+        LineChartPlot::end(link_.sensorsPaused(), history.lastHostTime(), link_.clock());
     const double breakAfter = LineChartPlot::breakInterval(
-        LineChartPlot::streamRate(session.telemetryRate(), model_.telemetryRateHz()));
+        LineChartPlot::streamRate(session.telemetryRate(), link_.telemetryRateHz()));
 
     syncShown(acceleration_, motion);
     syncShown(rotation_, motion);
@@ -294,22 +295,22 @@ void SensorsView::arrangeTouch() {
 }
 
 void SensorsView::exportCSV() {
-    export_->start(CSVDocument{model_.telemetry().csv()});
+    export_->start(CSVDocument{link_.telemetry().csv()});
     refreshControls();
 }
 
 void SensorsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!model_.sensorsVisible()) {
-        model_.setSensorsVisible(true);
+    if (!link_.sensorsVisible()) {
+        link_.setSensorsVisible(true);
     }
 }
 
 void SensorsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // A minimised window stays on screen as far as the stream goes.
-    if (!event->spontaneous() && model_.sensorsVisible()) {
-        model_.setSensorsVisible(false);
+    if (!event->spontaneous() && link_.sensorsVisible()) {
+        link_.setSensorsVisible(false);
     }
 }
 

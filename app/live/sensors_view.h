@@ -19,6 +19,7 @@ namespace veltoria {
 
 class AdaptiveRow;
 class AppModel;
+class DeviceLink;
 class CSVExport;
 class EventsPanel;
 class HealthPanel;
@@ -42,11 +43,11 @@ SensorsPage sensorsPage(const std::optional<std::string>& raw);
 /// The Sensors tab: the page picker, the stream controls (Charts page), the status banner and
 /// the chosen page: the motion overview, or the line charts with the touch, health and events
 /// panels, the microphone test (when the board offers it) and what the board cannot measure. It
-/// sets the model's visibility flag while on screen, drives the stream only through the model's
+/// sets the link's visibility flag while on screen, drives the stream only through the link's
 /// switches, and exports the sensor history as CSV.
 ///
-/// It redraws from the model at most once per event-loop turn while on screen, which the
-/// model's clock makes up to 30 times a second; a redraw changes texts and repaints, never
+/// It redraws from the link at most once per event-loop turn while on screen, which the
+/// link's clock makes up to 30 times a second; a redraw changes texts and repaints, never
 /// rebuilds widgets. Main thread only.
 class SensorsView : public QWidget {
     Q_OBJECT
@@ -58,7 +59,9 @@ public:
     /// The stream rates the Rate picker offers, in Hz.
     static constexpr int rates[] = {10, 25, 50, 100};
 
-    /// Builds the tab over `model`; `files` asks where exports go. Both outlive the view.
+    /// Builds the tab over the link and, for its pages, the microphone test, the sound being
+    /// edited and the page chosen last, all of `model`; `files` asks where exports go. Both
+    /// outlive the view.
     SensorsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
 
     SensorsPage page() const { return page_; }
@@ -94,6 +97,7 @@ private:
     void exportCSV();
 
     AppModel& model_;
+    DeviceLink& link_;
     SensorsPage page_;
     SegmentedPicker* picker_ = nullptr;
     QWidget* controls_ = nullptr;

@@ -1,12 +1,14 @@
 #include "app/live/status_banner.h"
 
 #include "app/live/live_colors.h"
+#include "app/live/tick_label.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/typography.h"
+#include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/live/line_chart_plot.h"
 
 #include <QEvent>
@@ -17,10 +19,9 @@
 
 namespace veltoria {
 
-StatusBanner::StatusBanner(AppModel& model, QWidget* parent)
-    : QFrame(parent), model_(model), symbol_(new QLabel),
-      title_(Typography::label({}, TextStyle::headline)),
-      detail_(Typography::label({}, TextStyle::callout, Color::secondary())),
+StatusBanner::StatusBanner(DeviceLink& link, QWidget* parent)
+    : QFrame(parent), link_(link), symbol_(new QLabel),
+      title_(Typography::label({}, TextStyle::headline)), detail_(new TickLabel),
       retry_(new SecondaryButton(QStringLiteral("Try again"))) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
@@ -35,6 +36,9 @@ StatusBanner::StatusBanner(AppModel& model, QWidget* parent)
     texts->setSpacing(2);
     title_->setObjectName(QStringLiteral("title"));
     detail_->setObjectName(QStringLiteral("detail"));
+    detail_->setWordWrap(true);
+    Typography::apply(detail_, TextStyle::callout);
+    setForeground(detail_, Color::secondary());
     texts->addWidget(title_);
     texts->addWidget(detail_);
     label->addLayout(texts, 1);
@@ -47,17 +51,17 @@ StatusBanner::StatusBanner(AppModel& model, QWidget* parent)
 }
 
 StatusBannerInfo::Inputs StatusBanner::inputs() const {
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     return {
         .ready = session.isReady(),
         .hello = session.hello(),
         .telemetryError = session.telemetryError(),
-        .paused = model_.sensorsPaused(),
-        .framesSincePause = model_.liveTelemetry().framesReceived() - model_.framesAtPause(),
-        .live = model_.sensorsLive(),
-        .rate = LineChartPlot::streamRate(session.telemetryRate(), model_.telemetryRateHz()),
-        .now = model_.clock(),
-        .history = &model_.telemetry(),
+        .paused = link_.sensorsPaused(),
+        .framesSincePause = link_.liveTelemetry().framesReceived() - link_.framesAtPause(),
+        .live = link_.sensorsLive(),
+        .rate = LineChartPlot::streamRate(session.telemetryRate(), link_.telemetryRateHz()),
+        .now = link_.clock(),
+        .history = &link_.telemetry(),
     };
 }
 
@@ -84,8 +88,8 @@ void StatusBanner::refresh() {
 }
 
 void StatusBanner::retry() {
-    model_.session().retryTelemetry();
-    model_.raiseSessionRevision();
+    link_.session().retryTelemetry();
+    link_.raiseSessionRevision();
 }
 
 void StatusBanner::refreshSymbol() {

@@ -11,7 +11,8 @@ class QPushButton;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class TickLabel;
 
 /// The one-line account above the Sensors tab's pages of why live data is or is not arriving:
 /// a symbol and title in the state's tone, a detail, and "Try again" while the instrument
@@ -23,11 +24,11 @@ public:
     static constexpr qreal cornerRadius = 8;
     static constexpr int padding = 10;
 
-    explicit StatusBanner(AppModel& model, QWidget* parent = nullptr);
+    explicit StatusBanner(DeviceLink& link, QWidget* parent = nullptr);
 
-    /// What the banner says for the model's state now.
+    /// What the banner says for the link's state now.
     StatusBannerInfo current() const;
-    /// Redraws from the model; touches only what changed.
+    /// Redraws from the link; touches only what changed.
     void refresh();
 
     QPushButton* retryButton() const { return retry_; }
@@ -41,10 +42,11 @@ private:
     void retry();
     void refreshSymbol();
 
-    AppModel& model_;
+    DeviceLink& link_;
     QLabel* symbol_;
     QLabel* title_;
-    QLabel* detail_;
+    // Its counts change while the stream runs, which must not lay the page out again.
+    TickLabel* detail_;
     QPushButton* retry_;
     std::optional<StatusBannerInfo> shown_;
 };

@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltoria {
 
@@ -21,7 +23,7 @@ void TickLabel::setText(const QString& text) {
     if (QAccessible::isActive()) {
         setAccessibleName(text_);
     }
-    const int width = fontMetrics().horizontalAdvance(text_);
+    const int width = lineWidth(text_);
     const bool grew = width > width_;
     width_ = std::max(width_, width);
     if (wrap_ ? heightForWidth(this->width()) != height() : grew) {
@@ -53,12 +55,28 @@ QSize TickLabel::minimumSizeHint() const {
 }
 
 int TickLabel::heightForWidth(int width) const {
-    if (!wrap_) {
+    // A text of one line no wider than the widget takes one line, without being laid out.
+    if (!wrap_ || (!text_.contains(QLatin1Char('\n')) && lineWidth(text_) <= width)) {
         return fontMetrics().height();
     }
     const QRect lines = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), QWIDGETSIZE_MAX),
                                                    flags(), text_);
     return std::max(lines.height(), fontMetrics().height());
+}
+
+qreal lineAdvance(const QFontMetricsF& metrics, const QString& text) {
+    qreal width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0300) {
+            return metrics.horizontalAdvance(text);
+        }
+        width += metrics.horizontalAdvance(c);
+    }
+    return width;
+}
+
+int TickLabel::lineWidth(const QString& text) const {
+    return static_cast<int>(std::ceil(lineAdvance(QFontMetricsF(font(), this), text)));
 }
 
 int TickLabel::flags() const {
@@ -68,8 +86,16 @@ int TickLabel::flags() const {
 void TickLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const int verticalAlignment = wrap_ ? 0 : static_cast<int>(Qt::AlignVCenter);
-    painter.drawText(rect(), (flags() & ~Qt::AlignTop) | verticalAlignment, text_);
+    if (wrap_) {
+        painter.drawText(rect(), flags() & ~Qt::AlignTop, text_);
+        return;
+    }
+    // One line, centred vertically: drawn from its baseline, which spares laying it out into
+    // the rectangle at every new text.
+    const QFontMetricsF metrics(font(), this);
+    const qreal x = alignment_ & Qt::AlignRight ? width() - lineAdvance(metrics, text_) : 0;
+    const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(x, baseline), text_);
 }
 
 void TickLabel::resizeEvent(QResizeEvent* event) {
@@ -83,7 +109,7 @@ void TickLabel::resizeEvent(QResizeEvent* event) {
 void TickLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        width_ = fontMetrics().horizontalAdvance(text_);
+        width_ = lineWidth(text_);
         updateGeometry();
     }
 }

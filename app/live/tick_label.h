@@ -3,7 +3,15 @@
 #include <QString>
 #include <QWidget>
 
+class QFontMetricsF;
+
 namespace veltoria {
+
+/// The width `text` takes on one line in `metrics`' font, or a little more: plain Latin text
+/// (numbers, signs, units, note names) is measured from its characters' advances, which the font
+/// keeps, rather than by shaping it, which text that changes at every tick cannot afford;
+/// kerning only makes the text a little narrower than that sum. Other text is shaped.
+qreal lineAdvance(const QFontMetricsF& metrics, const QString& text);
 
 /// One line of plain text that changes as often as the tick, such as a counter or an age:
 /// unlike a label, a new text only repaints it, and it asks its layout for room again only when
@@ -36,6 +44,8 @@ protected:
 
 private:
     int flags() const;
+    /// The width `text` takes on one line, or a little more (`lineAdvance`).
+    int lineWidth(const QString& text) const;
 
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft;

@@ -3,7 +3,7 @@
 #include "app/live/panel_parts.h"
 #include "app/look/color.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
 #include "kit/live/sensor_panel_texts.h"
 
 #include <QLabel>
@@ -13,23 +13,23 @@ namespace veltoria {
 namespace {
 
 // The battery is reported when the connected firmware sends its device status and one came.
-bool batteryReported(const AppModel& model) {
-    const ConfigSession& session = model.session();
+bool batteryReported(const DeviceLink& link) {
+    const ConfigSession& session = link.session();
     return session.isReady() && session.hello() && session.hello()->supportsStatus() &&
            session.status().has_value();
 }
 
 } // namespace
 
-UnavailableNotes::UnavailableNotes(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), column_(panelColumn(this)) {
+UnavailableNotes::UnavailableNotes(DeviceLink& link, QWidget* parent)
+    : QWidget(parent), link_(link), column_(panelColumn(this)) {
     column_->addWidget(panelTitle(QStringLiteral("Not available"), Color::secondary()));
     refresh();
 }
 
 void UnavailableNotes::refresh() {
     const std::vector<std::string> lines = SensorPanelTexts::unavailableLines(
-        model_.hardware().missingSensors(), batteryReported(model_));
+        link_.hardware().missingSensors(), batteryReported(link_));
     while (lines_.size() < lines.size()) {
         QLabel* line = Typography::label({}, TextStyle::caption, Color::secondary());
         line->setObjectName(QStringLiteral("line"));

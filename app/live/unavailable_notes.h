@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
 
 /// "Not available": what this board and its firmware cannot measure, in the secondary colour.
 /// Main thread only.
@@ -18,16 +18,16 @@ class UnavailableNotes : public QWidget {
     Q_OBJECT
 
 public:
-    explicit UnavailableNotes(AppModel& model, QWidget* parent = nullptr);
+    explicit UnavailableNotes(DeviceLink& link, QWidget* parent = nullptr);
 
-    /// Redraws from the model's hardware summary and session; touches only what changed.
+    /// Redraws from the link's hardware summary and session; touches only what changed.
     void refresh();
 
     /// The lines below the title.
     QStringList lines() const;
 
 private:
-    AppModel& model_;
+    DeviceLink& link_;
     QVBoxLayout* column_;
     std::vector<QLabel*> lines_;
 };

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltoria {
 
@@ -53,14 +54,45 @@ void ZoneStrip::setSound(const DeviceConfig& config, std::optional<double> roll,
     if (config == config_ && roll == roll_ && octave == octave_) {
         return;
     }
+    const bool sameBars = config == config_ && octave == octave_;
     if (config != config_) {
         resting_.clear();
     }
     config_ = config;
     roll_ = roll;
     octave_ = octave;
+    if (sameBars && roll && drawn_) {
+        updateMarks(*roll);
+        return;
+    }
     updateAccessibleName();
     update();
+}
+
+void ZoneStrip::updateMarks(double roll) {
+    const ZoneStripLayout::Mark mark = ZoneStripLayout::mark(config_, roll, width());
+    const bool sameZone = mark.zone == drawn_->zone;
+    if (sameZone && std::abs(mark.needleX - drawn_->needleX) < 1) {
+        return; // drawn again it would look the same
+    }
+    const auto needle = [](double x) {
+        return QRectF(x, 0, ZoneStripLayout::needleWidth, ZoneStripLayout::needleHeight)
+            .toAlignedRect()
+            .adjusted(-1, 0, 1, 0);
+    };
+    QRegion changed = QRegion(needle(drawn_->needleX)).united(needle(mark.needleX));
+    if (!sameZone) {
+        // Labels are clipped to their bars, so a bar's own area holds all of it.
+        const ZoneStripLayout zones = layout();
+        for (const int zone : {drawn_->zone, mark.zone}) {
+            const ZoneStripLayout::Bar& bar = zones.bars[static_cast<std::size_t>(zone)];
+            changed += QRectF(bar.x, overhang, bar.width, ZoneStripLayout::stripHeight)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1);
+        }
+        updateAccessibleName();
+    }
+    update(changed);
 }
 
 ZoneStripLayout ZoneStrip::layout() const {
@@ -115,6 +147,10 @@ void ZoneStrip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (marked) {
         paintBar(painter, zones.bars[*marked], rest.markedFonts[*marked]);
+    }
+    drawn_.reset();
+    if (zones.selected && zones.needleX) {
+        drawn_ = ZoneStripLayout::Mark{*zones.selected, *zones.needleX};
     }
     if (zones.needleX) {
         painter.fillRect(

@@ -15,7 +15,8 @@ namespace veltoria {
 /// The tilt-plus-strike note zones of a sound as a strip of labelled bars from "roll left" to
 /// "roll right"; given a live roll, the zone under it is marked and a needle stands at it. It
 /// draws what `ZoneStripLayout` says for its width. The bars at rest are drawn once for a sound
-/// and width, so a live roll repaints only the marked zone and the needle over them.
+/// and width, and a live roll repaints only where the needle and the marked zone were and are,
+/// nothing while the needle moved less than a pixel.
 class ZoneStrip : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,8 @@ private:
     };
 
     void updateAccessibleName();
+    /// Repaints what a new roll over the same bars changed since the marks were drawn.
+    void updateMarks(double roll);
     const Resting& resting(const ZoneStripLayout& zones);
     void paintBar(QPainter& painter, const ZoneStripLayout::Bar& bar, const QFont& font) const;
 
@@ -59,6 +62,8 @@ private:
     std::optional<double> roll_;
     int octave_ = 0;
     std::map<int, Resting> resting_; // by octave, for the current sound and size
+    /// The marks of the roll as last painted; none when no roll was.
+    std::optional<ZoneStripLayout::Mark> drawn_;
 };
 
 } // namespace veltoria

@@ -1,6 +1,5 @@
 #include "app/model/app_model.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -19,19 +18,24 @@ AppModel::AppModel(Services services, QObject* parent)
       settings_(services.settings), usbRegistry_(services.usbRegistry),
       baseFolder_(std::move(services.baseFolder)),
       session_(replyTimeout,
-               [this](std::span<const std::uint8_t> bytes) { return sendToDevice(bytes); }) {
+               [this](std::span<const std::uint8_t> bytes) { return link_->send(bytes); }) {
     publisher_ = announcements_.addPublisher([this] { emit changed(); });
     settings_.setWriteFailureHandler([this](const std::string& why) { setSettingsError(why); });
-    // The summary follows its inputs before anything is announced, so views read it current.
-    announcements_.beforeRelease([this] { updateHardware(); });
     // Start-up announces once, at its end.
     const auto held = batch();
+    usbWatched_ = services.usbWatch != nullptr && services.usbWatch->active();
     createFeatures(services);
-    createClient(std::move(services.midiBackend));
+    // Every sensor frame reaches the app instrument on the receive thread, before the tick
+    // sees it.
+    link_->openClient(
+        [instrument = appInstrument_.get()](const TelemetryFrame& frame, double hostTime) {
+            instrument->liveFrame(frame, hostTime);
+        });
 
     // Whether or not the client exists: the first listing may already connect.
-    refreshEndpoints();
+    link_->refreshEndpoints();
     firmware_->startDriveWatch();
+    watchUSBChanges(services.usbWatch);
 
     if (services.runTimer) {
         startTimer();
@@ -42,22 +46,49 @@ AppModel::~AppModel() {
     settings_.setWriteFailureHandler({}); // the settings outlive the model
     // The receive thread stops before the app instrument it feeds goes, and the instrument
     // switches its notes off while the MIDI service is still there.
-    client_.reset();
-    telemetryBuffer_.setListener({});
+    link_->closeClient();
 }
 
 void AppModel::createFeatures(Services& services) {
-    // Each feature reaches the model only through its link. In the start-up order: the
-    // microphone test, the carried firmware, the app instrument, then the presets.
+    // Each feature reaches the model only through its link. In the start-up order: the link to
+    // the instrument, the microphone test, the carried firmware, the app instrument, then the
+    // presets.
     const auto link = [this] {
         return FeatureLink{
             .uptime = [this] { return uptime(); },
-            .hostTime = [this] { return hostTime(); },
+            .hostTime = [this] { return link_->hostTime(); },
             .session = session_,
-            .raiseSessionRevision = [this] { raiseSessionRevision(); },
+            .raiseSessionRevision = [this] { link_->raiseSessionRevision(); },
             .announcements = announcements_,
         };
     };
+    link_ = std::make_unique<DeviceLink>(
+        link(),
+        DeviceLink::Neighbours{
+            .midiBackend = std::move(services.midiBackend),
+            .clock = clockService_,
+            .mainThread = mainThread_,
+            .usbRegistry = usbRegistry_,
+            .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
+            .usbWatched = usbWatched_,
+            .mayConnectAutomatically = [this] { return mayConnectAutomatically(); },
+            .ownSourceID = [this] { return appInstrument_->appMIDISourceID(); },
+            // The microphone stream is gone whenever the link starts afresh.
+            .restarting = [this] { mic_->stopCapture(); },
+            // A running microphone test is switched off first, while the instrument
+            // can still be asked to stop sending.
+            .disconnecting =
+                [this] {
+                    if (mic_->wanted()) {
+                        mic_->setTest(false);
+                    }
+                },
+            .acknowledged = [this](const std::optional<DeviceConfig>& before,
+                                   const DeviceConfig& after,
+                                   bool wasReady) { linkAcknowledged(before, after, wasReady); },
+            .draft = [this]() -> const DeviceConfig& { return sound_->draft(); },
+            .micOn = [this] { return mic_->wanted(); },
+        });
     mic_ = std::make_unique<MicTest>(link(), MicTest::Neighbours{
                                                  .mainThread = mainThread_,
                                                  .scheduler = services.scheduler,
@@ -67,7 +98,7 @@ void AppModel::createFeatures(Services& services) {
     firmware_ = std::make_unique<FirmwareUpdate>(
         link(),
         FirmwareUpdate::Neighbours{
-            .veltoDetected = [this] { return veltoDetected(); },
+            .veltoDetected = [this] { return link_->veltoDetected(); },
             .usbDevices = [this]() -> const std::vector<UsbDevice>& { return usbDevices(); },
             .baseFolder = baseFolder_,
             .mainThread = mainThread_,
@@ -77,63 +108,36 @@ void AppModel::createFeatures(Services& services) {
             .firmwareFiles = std::move(services.firmwareFiles),
             .firmwareFolders = std::move(services.firmwareFolders),
             .revealFolder = std::move(services.revealFolder),
+            .usbWatched = usbWatched_,
         });
     appInstrument_ = std::make_unique<AppInstrument>(
         link(), AppInstrument::Neighbours{
                     .settings = settings_,
-                    .refreshEndpoints = [this] { refreshEndpoints(); },
-                    .midiBackend = [this] { return backend_.get(); },
+                    .refreshEndpoints = [this] { link_->refreshEndpoints(); },
+                    .midiBackend = [this] { return link_->midiBackend(); },
                     .noteOffs = services.noteOffs,
                 });
     sound_ = std::make_unique<SoundEditing>(link(), settings_, baseFolder_);
 }
 
-void AppModel::createClient(std::unique_ptr<MidiBackend> backend) {
-    backend_ = std::move(backend);
-    if (!backend_) {
-        return; // nothing to open: the model runs without MIDI, like after a failed creation
-    }
-    auto created = MIDIClient::create(clientName, events_, telemetryBuffer_, *backend_,
-                                      clockService_, mainThread_);
-    if (!created.ok()) {
-        midiError_ = created.error();
+void AppModel::watchUSBChanges(UsbWatch* watch) {
+    if (!usbWatched_) {
         return;
     }
-    client_ = std::move(*created);
-    // The client is owned here and drops its posted calls once destroyed, so `this` stays valid
-    // for every callback that reaches us.
-    client_->onSetupChanged = [this] { refreshEndpoints(); };
-    client_->onConfigMessage = [this](const std::vector<std::uint8_t>& bytes, double) {
-        configMessage(bytes);
-    };
-    client_->onInputStopped = [this](const std::string& failure) { inputStopped(failure); };
-    // Every sensor frame reaches the app instrument on the receive thread, before the tick
-    // sees it.
-    telemetryBuffer_.setListener(
-        [instrument = appInstrument_.get()](const TelemetryFrame& frame, double hostTime) {
-            instrument->liveFrame(frame, hostTime);
-        });
-}
-
-bool AppModel::sendToDevice(std::span<const std::uint8_t> bytes) {
-    if (!client_ || !configDestinationID_) {
-        return false;
-    }
-    return client_->send(bytes, *configDestinationID_);
+    // The scans themselves wait for the tick, which keeps them at most once a second.
+    watch->watch([this] {
+        link_->usbChanged();
+        firmware_->usbChanged();
+    });
 }
 
 void AppModel::startTimer() {
     timer_ = new QTimer(this);
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(std::chrono::milliseconds(1000) / 30);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        // Queued rather than run inline, and only while the model still exists when it runs.
-        mainThread_.post([model = QPointer<AppModel>(this)] {
-            if (model) {
-                model->tick();
-            }
-        });
-    });
+    // The timer's event is itself a task of the main thread's loop, and the timer goes with the
+    // model: each firing runs the tick at once, without a second turn of the loop.
+    connect(timer_, &QTimer::timeout, this, &AppModel::tick);
     timer_->start();
 }
 
@@ -141,83 +145,11 @@ double AppModel::uptime() const {
     return clockService_.now();
 }
 
-double AppModel::hostTime() const {
-    return client_ ? client_->now() : clockService_.now();
-}
-
 void AppModel::announce() {
     announcements_.changed(publisher_);
 }
 
-// ---- Published properties ----------------------------------------------------------------
-
-void AppModel::setMonitorSourceID(std::optional<std::int32_t> id) {
-    const auto held = batch();
-    publish(monitorSourceID_, id);
-    applyMonitorSource();
-}
-
-void AppModel::setConfigSourceID(std::optional<std::int32_t> id) {
-    const auto held = batch();
-    if (id != configSourceID_) {
-        // Still on the old ports, so that the requests to stop streaming reach the instrument.
-        disconnectConfig();
-    }
-    publish(configSourceID_, id);
-}
-
-void AppModel::setConfigDestinationID(std::optional<std::int32_t> id) {
-    const auto held = batch();
-    if (id != configDestinationID_) {
-        // Still on the old ports, so that the requests to stop streaming reach the instrument.
-        disconnectConfig();
-    }
-    publish(configDestinationID_, id);
-}
-
-void AppModel::modifyMonitor(const std::function<void(MonitorModel&)>& change) {
-    change(monitor_);
-    announce();
-}
-
-void AppModel::setMonitorPaused(bool paused) {
-    publish(monitorPaused_, paused);
-}
-
-void AppModel::setMonitorChannel(int channel) {
-    publish(monitorChannel_, channel);
-}
-
-void AppModel::setSensorsVisible(bool visible) {
-    publish(sensorsVisible_, visible);
-}
-
-void AppModel::setSensorsLive(bool live) {
-    publish(sensorsLive_, live);
-}
-
-void AppModel::setSensorsPaused(bool paused) {
-    const auto held = batch();
-    if (paused) {
-        // The published history stays frozen; the tick stops copying into it.
-        framesAtPause_ = liveTelemetry_.framesReceived();
-    } else {
-        publish(telemetry_, liveTelemetry_);
-    }
-    publish(sensorsPaused_, paused);
-}
-
-void AppModel::setTelemetryRateHz(int rate) {
-    publish(telemetryRateHz_, rate);
-}
-
-void AppModel::setHardwareVisible(bool visible) {
-    publish(hardwareVisible_, visible);
-}
-
-void AppModel::raiseSessionRevision() {
-    publish(sessionRevision_, sessionRevision_ + 1);
-}
+// ---- Window navigation -------------------------------------------------------------------
 
 void AppModel::setTab(AppTab tab) {
     publish(tab_, tab);
@@ -240,6 +172,21 @@ void AppModel::setAutoConnect(bool on) {
 
 void AppModel::setSettingsError(std::optional<std::string> text) {
     publish(settingsError_, std::move(text));
+}
+
+// ---- The rules that cross features -------------------------------------------------------
+
+bool AppModel::mayConnectAutomatically() const {
+    return autoConnect() || firmware_->waitsForBoard();
+}
+
+void AppModel::linkAcknowledged(const std::optional<DeviceConfig>& before,
+                                const DeviceConfig& after, bool wasReady) {
+    // In a ready session the draft follows only while it holds no unsent edits.
+    const DeviceConfig& previous = before ? *before : after;
+    if (!wasReady || sound_->draft() == previous) {
+        sound_->setDraft(after);
+    }
 }
 
 } // namespace veltoria

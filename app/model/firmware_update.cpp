@@ -376,13 +376,18 @@ void FirmwareUpdate::scanOtherBoards(double now) {
     if (now - lastBoardScan_ <= boardScanInterval) {
         return;
     }
-    lastBoardScan_ = now;
-    std::vector<USBBoardInfo> boards;
     const Case kind = install_.kind();
     const bool settled = kind == Case::idle || kind == Case::failed || kind == Case::done;
-    if (!neighbours_.veltoDetected() && settled) {
+    const bool listBus = !neighbours_.veltoDetected() && settled;
+    if (listBus && boardsListed_) {
+        return; // nothing changed on USB since the boards were listed
+    }
+    lastBoardScan_ = now;
+    std::vector<USBBoardInfo> boards;
+    if (listBus) {
         boards = USBBoardInfo::scan(neighbours_.usbDevices());
     }
+    boardsListed_ = listBus && neighbours_.usbWatched;
     if (boards != otherBoards_) {
         publish(otherBoards_, std::move(boards));
     }

@@ -69,6 +69,9 @@ public:
         std::vector<std::filesystem::path> firmwareFolders = {};
         /// Opens a folder in the desktop's file manager; without it nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
+        /// Whether `usbChanged()` is called after every change on USB; then the other boards
+        /// are listed again only after one. Without it they are listed at every interval.
+        bool usbWatched = false;
     };
 
     /// Seconds an asked-for restart may take before the user is asked to press RESET.
@@ -158,6 +161,8 @@ public:
     /// One step of the model's tick, after the session revision step: install time-outs, the
     /// board's return and the scan of other boards.
     void tick();
+    /// Something on USB changed: the next scan for other boards lists the bus again.
+    void usbChanged() { boardsListed_ = false; }
 
     /// Whether a mounted volume is taken for a UF2 bootloader drive: it holds "INFO_UF2.TXT",
     /// or its name starts with "XIAO" in any case. Reads the volume; any thread.
@@ -198,6 +203,9 @@ private:
     std::vector<BootloaderDrive> drives_;
     std::vector<USBBoardInfo> otherBoards_;
     double lastBoardScan_ = 0;
+    /// Whether `otherBoards_` holds a listing of the bus that no change heard since has made
+    /// stale; only ever true with a USB watch.
+    bool boardsListed_ = false;
 
     /// Whether an install's file work runs on the worker, and the progress it last reported.
     bool taskRunning_ = false;

@@ -61,9 +61,6 @@ void SoundEditing::setLiveApply(bool on) {
 }
 
 bool SoundEditing::liveApplyDue(bool editorOpen) const {
-    if (!liveApply()) {
-        return false;
-    }
     // Presets play live from any screen; the current sound only while its editor is open.
     if (editing_.kind == EditTarget::Kind::current && !editorOpen) {
         return false;
@@ -73,6 +70,11 @@ bool SoundEditing::liveApplyDue(bool editorOpen) const {
         return false;
     }
     if (uptime() - draftChangedAt_ <= liveApplyDelay) {
+        return false;
+    }
+    // The user's switch, read afresh, after the tests that cost nothing: reading it is what an
+    // idle tick would otherwise spend most on.
+    if (!liveApply()) {
         return false;
     }
     // Sending a refused draft again would only be refused again, about thirty times a second.

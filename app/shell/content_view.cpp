@@ -53,8 +53,8 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
 }
 
 ContentView::~ContentView() {
-    // Tearing the tabs down hides them, and the Settings tab reports that to the model; the
-    // model's signal must not reach this half-destroyed view.
+    // Tearing the tabs down hides them, and the tabs report that to the model's features; no
+    // signal of the model may reach this half-destroyed view.
     disconnect(&model_, nullptr, gate_, nullptr);
 }
 
@@ -65,27 +65,26 @@ QSize ContentView::openingSize(const QRect& available) {
 void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
-    home_ = new HomeView(model_);
-    presets_ = new PresetsView(model_, files_);
-    presets_->setInstrument(new InstrumentEntryCard(model_),
-                            [this] { return new InstrumentView(model_); });
-    settings_ = new SettingsView(model_, files_);
     struct Tab {
         AppTab tab;
-        QWidget* content;
         QString title;
         QString image;
     };
     const Tab all[] = {
-        {AppTab::home, home_, QStringLiteral("Home"), QStringLiteral("house")},
-        {AppTab::presets, presets_, QStringLiteral("Presets"), QStringLiteral("icon-presets")},
-        {AppTab::sensors, new SensorsView(model_, files_), QStringLiteral("Sensors"),
-         QStringLiteral("icon-live-monitor")},
-        {AppTab::settings, settings_, QStringLiteral("Settings"), QStringLiteral("gearshape")},
+        {AppTab::home, QStringLiteral("Home"), QStringLiteral("house")},
+        {AppTab::presets, QStringLiteral("Presets"), QStringLiteral("icon-presets")},
+        {AppTab::sensors, QStringLiteral("Sensors"), QStringLiteral("icon-live-monitor")},
+        {AppTab::settings, QStringLiteral("Settings"), QStringLiteral("gearshape")},
     };
     for (const Tab& tab : all) {
+        // The page itself is built into its holder when the tab first comes on screen.
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        holder->installEventFilter(this);
+        holders_[indexOf(tab.tab)] = holder;
         // At rest in ash light, the current tab in the accent colour.
-        tabs_->insertTab(indexOf(tab.tab), tab.content,
+        tabs_->insertTab(indexOf(tab.tab), holder,
                          IconLibrary::templateIcon(tab.image, Color::Veltoria::ashLight(),
                                                    Color::Veltoria::signal()),
                          tab.title);
@@ -96,6 +95,73 @@ void ContentView::buildTabs() {
             model_.setTab(tab);
         }
     });
+}
+
+QWidget* ContentView::makePage(AppTab tab) {
+    switch (tab) {
+    case AppTab::home:
+        return new HomeView(model_);
+    case AppTab::presets: {
+        auto* presets =
+            new PresetsView(model_.sound(), model_.appInstrument(), model_.link(), files_);
+        presets->setInstrument(new InstrumentEntryCard(model_.appInstrument()), [this] {
+            return new InstrumentView(model_.appInstrument(), model_.link());
+        });
+        return presets;
+    }
+    case AppTab::sensors:
+        return new SensorsView(model_, files_);
+    case AppTab::settings:
+        return new SettingsView(model_, files_);
+    }
+    return new QWidget;
+}
+
+QWidget* ContentView::page(AppTab tab) {
+    const int index = indexOf(tab);
+    if (pages_[index] == nullptr) {
+        QWidget* holder = holders_[index];
+        pages_[index] = makePage(tab);
+        holder->layout()->addWidget(pages_[index]);
+        if (holder->isVisible()) {
+            // On screen now: at its size from the start, as if it had been there all along.
+            pages_[index]->setGeometry(holder->contentsRect());
+            pages_[index]->show();
+            holder->layout()->activate();
+        }
+    }
+    return pages_[index];
+}
+
+bool ContentView::built(AppTab tab) const {
+    return pages_[indexOf(tab)] != nullptr;
+}
+
+HomeView* ContentView::home() {
+    return static_cast<HomeView*>(page(AppTab::home));
+}
+
+PresetsView* ContentView::presets() {
+    return static_cast<PresetsView*>(page(AppTab::presets));
+}
+
+SensorsView* ContentView::sensors() {
+    return static_cast<SensorsView*>(page(AppTab::sensors));
+}
+
+SettingsView* ContentView::settings() {
+    return static_cast<SettingsView*>(page(AppTab::settings));
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        for (const AppTab tab : AppTabs::allCases) {
+            if (watched == holders_[indexOf(tab)]) {
+                page(tab);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::buildSplash() {
@@ -118,13 +184,23 @@ void ContentView::hideSplash(std::chrono::milliseconds fade) {
     }
 }
 
+void ContentView::setVisible(bool visible) {
+    if (visible && !appeared_) {
+        appeared_ = true;
+        applyLaunchOverrides(options_, model_);
+        refresh();
+        // The first page is laid out with the window, as it first appears.
+        page(model_.tab());
+    }
+    QWidget::setVisible(visible);
+}
+
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (appeared_) {
+    if (splashTimed_) {
         return;
     }
-    appeared_ = true;
-    applyLaunchOverrides(options_, model_);
+    splashTimed_ = true;
     if (showSplash_) {
         const double wait = std::chrono::duration<double>(splashWait).count();
         scheduler_.post(wait, [view = QPointer<ContentView>(this)] {

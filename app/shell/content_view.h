@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 
 class QTabWidget;
@@ -20,6 +21,7 @@ class HomeView;
 class PresetsView;
 class RefreshGate;
 class Scheduler;
+class SensorsView;
 class SettingsView;
 class SplashView;
 
@@ -48,9 +50,16 @@ public:
     ~ContentView() override;
 
     QTabWidget* tabs() const { return tabs_; }
-    HomeView* home() const { return home_; }
-    PresetsView* presets() const { return presets_; }
-    SettingsView* settings() const { return settings_; }
+    /// The tabs' pages. A page is built when its tab first comes on screen; asking for one
+    /// that has not been yet builds it now.
+    HomeView* home();
+    PresetsView* presets();
+    SensorsView* sensors();
+    SettingsView* settings();
+    /// The page of `tab`, built now when it has not been yet.
+    QWidget* page(AppTab tab);
+    /// Whether the page of `tab` has been built.
+    bool built(AppTab tab) const;
     /// The splash while it exists (until its fade-out ends); null without one.
     SplashView* splash() const;
     /// The alert that says the settings could not be saved.
@@ -62,12 +71,17 @@ public:
     void hideSplash(std::chrono::milliseconds fade);
 
     QSize sizeHint() const override { return defaultSize; }
+    /// Applies the launch options before the window first comes on screen and builds the page
+    /// it opens on, so that only that page is built and it is laid out with the window.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTabs();
+    QWidget* makePage(AppTab tab);
     void buildSplash();
     void refresh();
 
@@ -76,14 +90,15 @@ private:
     FileDialogs& files_;
     LaunchOptions options_;
     QTabWidget* tabs_;
-    HomeView* home_ = nullptr;
-    PresetsView* presets_ = nullptr;
-    SettingsView* settings_ = nullptr;
+    /// Per tab, in tab order: the holder the tab shows, and the page once built into it.
+    std::array<QWidget*, AppTabs::allCases.size()> holders_{};
+    std::array<QWidget*, AppTabs::allCases.size()> pages_{};
     RefreshGate* gate_ = nullptr;
     ErrorAlert* settingsAlert_ = nullptr;
     QPointer<SplashView> splash_;
     bool showSplash_;
     bool appeared_ = false;
+    bool splashTimed_ = false;
 };
 
 } // namespace veltoria

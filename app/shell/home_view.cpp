@@ -34,7 +34,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : ColumnPage(parent) {
     card_ = new ConnectionCard(model);
     items->addWidget(card_);
     // Below the connection card; it takes no room while it has nothing to report.
-    firmwareCard_ = new FirmwareCard(model, false);
+    firmwareCard_ = new FirmwareCard(model.firmware(), model.link(), false);
     items->addWidget(firmwareCard_);
     // What the instrument plays now, shown while the session is ready.
     nowPlaying_ = new NowPlayingCard(model);

@@ -92,7 +92,8 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     }
 }
 
-SettingsList::SettingsList(AppModel& model, QWidget* parent) : GroupedForm(parent), model_(model) {
+SettingsList::SettingsList(AppModel& model, QWidget* parent)
+    : GroupedForm(parent), model_(model), link_(model.link()) {
     setWindowTitle(QStringLiteral("Settings"));
     // Tighter than a form, so that the whole list fits the window's default size with an
     // instrument connected.
@@ -124,7 +125,7 @@ SettingsList::SettingsList(AppModel& model, QWidget* parent) : GroupedForm(paren
                         QStringLiteral("info.circle")));
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     refresh();
 }
 
@@ -165,23 +166,23 @@ void SettingsList::buildHardwareSection() {
     headerRow->addWidget(headerLabel(QStringLiteral("Detected hardware")));
     headerRow->addStretch(1);
     // At the trailing edge; it takes no space while the instrument reports no battery.
-    headerRow->addWidget(new BatteryIndicator(model_));
+    headerRow->addWidget(new BatteryIndicator(link_));
     Card* hardware = addSection(header);
 
-    hardware->addWidget(new HardwareSummaryView(model_));
+    hardware->addWidget(new HardwareSummaryView(link_));
 
     bluetooth_ = new QWidget;
     bluetooth_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* bluetooth = new QVBoxLayout(bluetooth_);
     bluetooth->setContentsMargins(0, 0, 0, 0);
     bluetooth->setSpacing(Card::spacing);
-    bluetooth->addWidget(new BluetoothControls(model_));
+    bluetooth->addWidget(new BluetoothControls(link_));
     bluetooth->addWidget(new BluetoothMIDIButton);
     hardware->addWidget(bluetooth_);
 }
 
 void SettingsList::refresh() {
-    syncShown(bluetooth_, model_.hardware().bleMIDI);
+    syncShown(bluetooth_, link_.hardware().bleMIDI);
 }
 
 } // namespace veltoria

@@ -61,6 +61,7 @@ private:
     void refresh();
 
     AppModel& model_;
+    DeviceLink& link_;
     QWidget* bluetooth_ = nullptr;
 };
 

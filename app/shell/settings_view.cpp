@@ -38,6 +38,7 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
         syncHardwareVisible(isVisible());
     });
     gate->follow(&model_, &AppModel::changed);
+    gate->follow(&model_.link(), &DeviceLink::changed);
     syncStack();
     refreshBar();
 }
@@ -45,13 +46,13 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
 QWidget* SettingsView::makePage(SettingsPage page, AppModel& model, FileDialogs& files) {
     switch (page) {
     case SettingsPage::mapping:
-        return new MappingView(model);
+        return new MappingView(model.sound(), model.link());
     case SettingsPage::connection:
         return new ConnectionView(model);
     case SettingsPage::monitor:
-        return new MonitorView(model, files);
+        return new MonitorView(model.link(), model.sound(), files);
     case SettingsPage::device:
-        return new DeviceToolsView(model);
+        return new DeviceToolsView(model.link());
     case SettingsPage::firmware:
         return new FirmwareView(model);
     case SettingsPage::firmwareAssistant:
@@ -136,8 +137,8 @@ void SettingsView::refreshBar() {
 
 void SettingsView::syncHardwareVisible(bool onScreen) {
     const bool rootShown = onScreen && pages_.empty();
-    if (model_.hardwareVisible() != rootShown) {
-        model_.setHardwareVisible(rootShown);
+    if (model_.link().hardwareVisible() != rootShown) {
+        model_.link().setHardwareVisible(rootShown);
     }
 }
 

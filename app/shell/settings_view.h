@@ -18,7 +18,7 @@ class SettingsList;
 
 /// The Settings tab: a navigation stack over the model's path, with the Settings list at its
 /// root and one page per element of the path. A page lives while it is in the path; leaving it
-/// destroys it. While the root list is on screen the model's `hardwareVisible` is set.
+/// destroys it. While the root list is on screen the link's `hardwareVisible` is set.
 class SettingsView : public QWidget {
     Q_OBJECT
 

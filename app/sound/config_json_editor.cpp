@@ -5,7 +5,7 @@
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
-#include "app/model/app_model.h"
+#include "app/model/sound_editing.h"
 #include "kit/sound/preset.h"
 
 #include <QDialogButtonBox>
@@ -28,8 +28,8 @@ QString draftText(const SoundEditing& sound) {
 
 } // namespace
 
-ConfigJSONEditor::ConfigJSONEditor(AppModel& model, QWidget* parent)
-    : QDialog(parent), model_(model), text_(new QPlainTextEdit),
+ConfigJSONEditor::ConfigJSONEditor(SoundEditing& sound, QWidget* parent)
+    : QDialog(parent), sound_(sound), text_(new QPlainTextEdit),
       error_(
           new IconLabel(QStringLiteral("exclamationmark.triangle"), QString(), TextStyle::callout)),
       use_(new PrimaryButton(QStringLiteral("Use"))),
@@ -40,7 +40,7 @@ ConfigJSONEditor::ConfigJSONEditor(AppModel& model, QWidget* parent)
 
     text_->setFont(Typography::monospaced(TextStyle::callout));
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setPlainText(draftText(model_.sound()));
+    text_->setPlainText(draftText(sound_));
     error_->setColor(Color::red());
     error_->hide();
 
@@ -72,7 +72,7 @@ void ConfigJSONEditor::use() {
         return;
     }
     // Only the sound: the edited preset keeps its own name and identity.
-    model_.sound().setDraft(preset->config);
+    sound_.setDraft(preset->config);
     accept();
 }
 

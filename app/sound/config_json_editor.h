@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace veltoria {
 
-class AppModel;
+class SoundEditing;
 class IconLabel;
 
 /// The sheet that shows the sound being edited as preset JSON text and takes the edited text
@@ -22,7 +22,7 @@ public:
 
     /// The text is the draft under the name of what is being edited ("Current sound" when it
     /// has none) with a fresh id; empty when that cannot be written out. Main thread only.
-    explicit ConfigJSONEditor(AppModel& model, QWidget* parent = nullptr);
+    explicit ConfigJSONEditor(SoundEditing& sound, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return text_; }
     /// The message under the text; hidden while there is none.
@@ -35,7 +35,7 @@ public:
     void use();
 
 private:
-    AppModel& model_;
+    SoundEditing& sound_;
     QPlainTextEdit* text_;
     IconLabel* error_;
     QPushButton* use_;

@@ -6,7 +6,8 @@
 #include "app/look/link_button.h"
 #include "app/look/typography.h"
 #include "app/look/zone_strip.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/param_controls.h"
 #include "app/sound/sound_text.h"
@@ -82,7 +83,7 @@ void MappingView::addFirmwareNote(Card* card, const char* version, Condition sho
 QPushButton* MappingView::addLevelButton(Card* card, Condition shown) {
     QPushButton* button = new SecondaryButton(QStringLiteral("Set current position as level"));
     connect(button, &QPushButton::clicked, this,
-            [this] { model_.perform(VeltoAction::zeroOrientation); });
+            [this] { link_.perform(VeltoAction::zeroOrientation); });
     levelButtons_.push_back(button);
     return add(card, button, std::move(shown));
 }
@@ -91,7 +92,7 @@ QPushButton* MappingView::addLevelButton(Card* card, Condition shown) {
 
 void MappingView::buildPlaySection() {
     Card* card = addSection(QStringLiteral("1 · What plays the notes"));
-    add(card, new ParamSegments(model_, P::mode, QStringLiteral("Mode"), modeOptions()));
+    add(card, new ParamSegments(sound_, link_, P::mode, QStringLiteral("Mode"), modeOptions()));
     // One sentence per mode, each shown in its own mode.
     for (SensorMode mode : SensorModes::allCases) {
         add(card,
@@ -109,36 +110,36 @@ void MappingView::buildTiltStrikeRows(Card* card) {
     zoneStrip_ = new ZoneStrip;
     add(card, zoneStrip_, tiltStrike);
     add(card,
-        new ParamStepper(model_, P::tiltSpanDeg, QStringLiteral("Roll to reach each end"), 5,
+        new ParamStepper(sound_, link_, P::tiltSpanDeg, QStringLiteral("Roll to reach each end"), 5,
                          F::degrees),
         tiltStrike);
     add(card,
-        new ParamToggle(model_, P::zoneCurve,
+        new ParamToggle(sound_, link_, P::zoneCurve,
                         QStringLiteral("Smaller zones near level (finer control where the wrist "
                                        "is steadiest)")),
         tiltStrike);
     add(card,
-        new ParamStepper(model_, P::stepHysteresis, QStringLiteral("Zone edge stickiness"), 5,
-                         F::percentOfZone),
+        new ParamStepper(sound_, link_, P::stepHysteresis, QStringLiteral("Zone edge stickiness"),
+                         5, F::percentOfZone),
         tiltStrike);
     add(card,
-        new ParamToggle(model_, P::registerTilt,
+        new ParamToggle(sound_, link_, P::registerTilt,
                         QStringLiteral("Tilt forward / back for octave up / down")),
         tiltStrike);
     add(card,
-        new ParamStepper(model_, P::gateDeg, QStringLiteral("Tilt for an octave change"), 1,
+        new ParamStepper(sound_, link_, P::gateDeg, QStringLiteral("Tilt for an octave change"), 1,
                          F::degrees),
         tiltStrikeAnd(P::registerTilt));
     add(card,
-        new ParamStepper(model_, P::noteLengthMs, QStringLiteral("Note length"), 50,
+        new ParamStepper(sound_, link_, P::noteLengthMs, QStringLiteral("Note length"), 50,
                          F::milliseconds),
         tiltStrike);
     add(card,
-        new ParamToggle(model_, P::strikeVoicing,
+        new ParamToggle(sound_, link_, P::strikeVoicing,
                         QStringLiteral("Strike direction adds chord tones")),
         tiltStrike);
     add(card,
-        new ParamChoice(model_, P::strikeDirections, QStringLiteral("Directions"),
+        new ParamChoice(sound_, link_, P::strikeDirections, QStringLiteral("Directions"),
                         ParamOptions::chordDirections()),
         tiltStrikeAnd(P::strikeVoicing));
     addLevelButton(card, tiltStrike);
@@ -150,18 +151,19 @@ void MappingView::buildTiltStrikeRows(Card* card) {
 void MappingView::buildTiltRows(Card* card) {
     const Condition tilt = inTiltModes();
     add(card,
-        new ParamStepper(model_, P::tiltSpanDeg, QStringLiteral("Roll to reach each end"), 5,
+        new ParamStepper(sound_, link_, P::tiltSpanDeg, QStringLiteral("Roll to reach each end"), 5,
                          F::degrees),
         tilt);
     add(card,
-        new ParamStepper(model_, P::gateDeg, QStringLiteral("Forward tilt to sound"), 1, F::gate),
+        new ParamStepper(sound_, link_, P::gateDeg, QStringLiteral("Forward tilt to sound"), 1,
+                         F::gate),
         tilt);
     add(card,
-        new ParamStepper(model_, P::stepHysteresis, QStringLiteral("Note-change hysteresis"), 5,
-                         F::percentOfStep),
+        new ParamStepper(sound_, link_, P::stepHysteresis, QStringLiteral("Note-change hysteresis"),
+                         5, F::percentOfStep),
         inMode(SensorMode::tiltNotes));
     add(card,
-        new ParamChoice(model_, P::expressionCC, QStringLiteral("Tilt depth also sends"),
+        new ParamChoice(sound_, link_, P::expressionCC, QStringLiteral("Tilt depth also sends"),
                         ParamOptions::expression()),
         tilt);
     addLevelButton(card, tilt);
@@ -171,56 +173,64 @@ void MappingView::buildTiltRows(Card* card) {
 
 void MappingView::buildNotesSection() {
     Card* card = addSection(QStringLiteral("2 · Notes"));
-    add(card, new ParamChoice(model_, P::channel, QStringLiteral("MIDI channel"),
+    add(card, new ParamChoice(sound_, link_, P::channel, QStringLiteral("MIDI channel"),
                               ParamOptions::channels()));
-    add(card, new ParamStepper(model_, P::baseNote, QStringLiteral("Lowest note"), 1, F::note));
     add(card,
-        new ParamStepper(model_, P::rangeSemitones, QStringLiteral("Range"), 1, F::semitones));
-    add(card, new ParamChoice(model_, P::scale, QStringLiteral("Scale"), ParamOptions::scales()));
+        new ParamStepper(sound_, link_, P::baseNote, QStringLiteral("Lowest note"), 1, F::note));
+    add(card, new ParamStepper(sound_, link_, P::rangeSemitones, QStringLiteral("Range"), 1,
+                               F::semitones));
+    add(card,
+        new ParamChoice(sound_, link_, P::scale, QStringLiteral("Scale"), ParamOptions::scales()));
     addFirmwareNote(card, VeltoProtocol::strikesMinimumFirmware, [](const State& s) {
         return requiresStrikes(P::scale, s[P::scale]) && s.lacksStrikes();
     });
-    add(card, new ParamChoice(model_, P::pitchMode, QStringLiteral("Pitch"), ParamOptions::pitch()),
-        inMode(SensorMode::touch));
     add(card,
-        new ParamStepper(model_, P::bendRange, QStringLiteral("Pitch-bend range"), 1, F::bend));
-    add(card, new ParamStepper(model_, P::velocityMin, QStringLiteral("Softest velocity"), 1));
+        new ParamChoice(sound_, link_, P::pitchMode, QStringLiteral("Pitch"),
+                        ParamOptions::pitch()),
+        inMode(SensorMode::touch));
+    add(card, new ParamStepper(sound_, link_, P::bendRange, QStringLiteral("Pitch-bend range"), 1,
+                               F::bend));
+    add(card,
+        new ParamStepper(sound_, link_, P::velocityMin, QStringLiteral("Softest velocity"), 1));
 }
 
 // ---- 3 · Motion controllers ----------------------------------------------------------------
 
 void MappingView::buildMotionSection() {
     Card* card = addSection(QStringLiteral("3 · Motion controllers"));
-    add(card, new ParamToggle(model_, P::motionEnabled, QStringLiteral("Send motion controllers")));
+    add(card, new ParamToggle(sound_, link_, P::motionEnabled,
+                              QStringLiteral("Send motion controllers")));
     const Condition motion = isOn(P::motionEnabled);
     add(card,
-        new ParamChoice(model_, P::ccASource, QStringLiteral("Controller A from"),
+        new ParamChoice(sound_, link_, P::ccASource, QStringLiteral("Controller A from"),
                         ParamOptions::sources()),
         motion);
     add(card,
-        new ParamChoice(model_, P::ccANumber, QStringLiteral("Controller A sends"),
+        new ParamChoice(sound_, link_, P::ccANumber, QStringLiteral("Controller A sends"),
                         ParamOptions::ccNumbers()),
         motion);
     add(card,
-        new ParamChoice(model_, P::ccBSource, QStringLiteral("Controller B from"),
+        new ParamChoice(sound_, link_, P::ccBSource, QStringLiteral("Controller B from"),
                         ParamOptions::sources()),
         motion);
     add(card,
-        new ParamChoice(model_, P::ccBNumber, QStringLiteral("Controller B sends"),
+        new ParamChoice(sound_, link_, P::ccBNumber, QStringLiteral("Controller B sends"),
                         ParamOptions::ccNumbers()),
         motion);
     add(card,
-        new ParamStepper(model_, P::rotationFullDps, QStringLiteral("Rotation for full value"), 30,
-                         F::rate),
+        new ParamStepper(sound_, link_, P::rotationFullDps,
+                         QStringLiteral("Rotation for full value"), 30, F::rate),
         motion);
     add(card,
-        new ParamStepper(model_, P::tiltFullDeg, QStringLiteral("Tilt for full value"), 5,
+        new ParamStepper(sound_, link_, P::tiltFullDeg, QStringLiteral("Tilt for full value"), 5,
                          F::degrees),
         motion);
-    add(card, new ParamStepper(model_, P::ccDeadzone, QStringLiteral("Dead zone"), 1, F::percent),
+    add(card,
+        new ParamStepper(sound_, link_, P::ccDeadzone, QStringLiteral("Dead zone"), 1, F::percent),
         motion);
     add(card,
-        new ParamStepper(model_, P::ccSmoothingMs, QStringLiteral("Smoothing"), 10, F::smoothing),
+        new ParamStepper(sound_, link_, P::ccSmoothingMs, QStringLiteral("Smoothing"), 10,
+                         F::smoothing),
         motion);
     addFirmwareNote(card, VeltoProtocol::configPagesMinimumFirmware, unsupported(P::ccASource));
     addFooter(QStringLiteral(
@@ -241,29 +251,31 @@ void MappingView::buildTapsSection() {
                       TextStyle::callout),
         tiltStrike);
     add(card,
-        new ParamStepper(model_, P::tapThresholdCg, QStringLiteral("Strike strength needed"), 5,
-                         F::strength),
+        new ParamStepper(sound_, link_, P::tapThresholdCg, QStringLiteral("Strike strength needed"),
+                         5, F::strength),
         tiltStrike);
     add(card,
-        new ParamStepper(model_, P::tapCooldownMs, QStringLiteral("Fastest repeat"), 10, F::repeat),
+        new ParamStepper(sound_, link_, P::tapCooldownMs, QStringLiteral("Fastest repeat"), 10,
+                         F::repeat),
         tiltStrike);
 
-    add(card, new ParamToggle(model_, P::percussionEnabled, QStringLiteral("Play notes on taps")),
+    add(card,
+        new ParamToggle(sound_, link_, P::percussionEnabled, QStringLiteral("Play notes on taps")),
         [](const State& s) { return s.mode != SensorMode::tiltStrike; });
     add(card,
-        new ParamChoice(model_, P::percussionChannel, QStringLiteral("Channel"),
+        new ParamChoice(sound_, link_, P::percussionChannel, QStringLiteral("Channel"),
                         ParamOptions::channels()),
         tapsPlay);
     add(card,
-        new ParamStepper(model_, P::tapThresholdCg, QStringLiteral("Tap strength needed"), 10,
-                         F::strength),
+        new ParamStepper(sound_, link_, P::tapThresholdCg, QStringLiteral("Tap strength needed"),
+                         10, F::strength),
         tapsPlay);
     add(card,
-        new ParamStepper(model_, P::tapCooldownMs, QStringLiteral("Minimum time between taps"), 10,
-                         F::milliseconds),
+        new ParamStepper(sound_, link_, P::tapCooldownMs,
+                         QStringLiteral("Minimum time between taps"), 10, F::milliseconds),
         tapsPlay);
     add(card,
-        new ParamChoice(model_, P::strikeDirections, QStringLiteral("Strike directions"),
+        new ParamChoice(sound_, link_, P::strikeDirections, QStringLiteral("Strike directions"),
                         ParamOptions::tapDirections()),
         tapsPlay);
     buildStrikeNoteRows(card);
@@ -279,10 +291,12 @@ void MappingView::buildTapsSection() {
 }
 
 void MappingView::buildStrikeNoteRows(Card* card) {
-    add(card, new ParamStepper(model_, P::percussionNote, QStringLiteral("Note"), 1, F::note),
+    add(card,
+        new ParamStepper(sound_, link_, P::percussionNote, QStringLiteral("Note"), 1, F::note),
         [](const State& s) { return tapsPlay(s) && activeDirections(s).empty(); });
     for (StrikeDirection direction : StrikeDirections::allCases) {
-        add(card, new ParamStepper(model_, param(direction), qtext(name(direction)), 1, F::note),
+        add(card,
+            new ParamStepper(sound_, link_, param(direction), qtext(name(direction)), 1, F::note),
             [direction](const State& s) {
                 const auto active = activeDirections(s);
                 return tapsPlay(s) &&
@@ -290,7 +304,7 @@ void MappingView::buildStrikeNoteRows(Card* card) {
             });
     }
     add(card,
-        new ParamStepper(model_, P::percussionNote, QStringLiteral("Unclear direction"), 1,
+        new ParamStepper(sound_, link_, P::percussionNote, QStringLiteral("Unclear direction"), 1,
                          F::note),
         [](const State& s) { return tapsPlay(s) && !activeDirections(s).empty(); });
 }
@@ -299,19 +313,20 @@ void MappingView::buildStrikeNoteRows(Card* card) {
 
 void MappingView::buildFlickSection() {
     Card* card = addSection(QStringLiteral("5 · Flick gestures"));
-    add(card, new ParamChoice(model_, P::gestureAxis, QStringLiteral("Flick gestures"),
+    add(card, new ParamChoice(sound_, link_, P::gestureAxis, QStringLiteral("Flick gestures"),
                               ParamOptions::flickAxis()));
     const Condition flicks = [](const State& s) { return s[P::gestureAxis] != 0; };
     add(card,
-        new ParamStepper(model_, P::gestureThresholdDps, QStringLiteral("Flick speed"), 50,
+        new ParamStepper(sound_, link_, P::gestureThresholdDps, QStringLiteral("Flick speed"), 50,
                          F::rate),
         flicks);
     add(card,
-        new ParamStepper(model_, P::gestureCooldownMs,
+        new ParamStepper(sound_, link_, P::gestureCooldownMs,
                          QStringLiteral("Minimum time between flicks"), 50, F::milliseconds),
         flicks);
     add(card,
-        new ParamStepper(model_, P::gestureBaseNote, QStringLiteral("Notes"), 1, F::flickNotes),
+        new ParamStepper(sound_, link_, P::gestureBaseNote, QStringLiteral("Notes"), 1,
+                         F::flickNotes),
         flicks);
     addFirmwareNote(card, VeltoProtocol::configPagesMinimumFirmware, unsupported(P::gestureAxis));
     addFooter(QStringLiteral(
@@ -333,7 +348,7 @@ void MappingView::buildDataSection() {
     auto* list = new QVBoxLayout(rawList_);
     list->setContentsMargins(0, 0, 0, 0);
     for (VeltoParam param : VeltoParams::allCases) {
-        auto* row = new RawParamRow(model_, param);
+        auto* row = new RawParamRow(sound_, link_, param);
         rawRows_.push_back(row);
         list->addWidget(row);
     }

@@ -8,7 +8,8 @@
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
 #include "app/look/zone_strip.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "app/sound/config_json_editor.h"
 #include "app/sound/param_controls.h"
 #include "app/sound/routing_list.h"
@@ -48,11 +49,12 @@ bool MappingView::State::lacksStrikes() const {
     return helloKnown() && !(session.supportsConfigPages() && session.supportsStrikes());
 }
 
-MappingView::MappingView(AppModel& model, PresetErrors errors, QWidget* parent)
-    : GroupedForm(parent), model_(model) {
+MappingView::MappingView(SoundEditing& sound, DeviceLink& link, PresetErrors errors,
+                         QWidget* parent)
+    : GroupedForm(parent), sound_(sound), link_(link) {
     setWindowTitle(QStringLiteral("Sound & mapping"));
     if (errors == PresetErrors::shown) {
-        errors_ = new PresetErrorAlert(model_, this);
+        errors_ = new PresetErrorAlert(sound_, this);
     }
     buildHeader();
     buildSummary();
@@ -64,8 +66,8 @@ MappingView::MappingView(AppModel& model, PresetErrors errors, QWidget* parent)
     buildDataSection();
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.sound(), &SoundEditing::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&sound_, &SoundEditing::changed);
     refresh();
 }
 
@@ -103,7 +105,7 @@ void MappingView::buildTitleRows(Card* card) {
     // The button's own shortcut works only while it is shown and enabled.
     save_->setShortcut(QKeySequence::Save);
     saveAs_ = new SecondaryButton;
-    connect(save_, &QPushButton::clicked, this, [this] { model_.sound().saveEdits(); });
+    connect(save_, &QPushButton::clicked, this, [this] { sound_.saveEdits(); });
     connect(saveAs_, &QPushButton::clicked, this, &MappingView::openSaveAs);
 
     auto* titles = new QVBoxLayout;
@@ -120,14 +122,13 @@ void MappingView::buildTitleRows(Card* card) {
     restore->setDestructive(true);
     restore_ = restore;
     connect(restore_, &QPushButton::clicked, this,
-            [this] { model_.sound().restoreBuiltIn(model_.sound().editing().id); });
+            [this] { sound_.restoreBuiltIn(sound_.editing().id); });
     card->addWidget(restore_);
 }
 
 void MappingView::buildConnectionRows(Card* card) {
     live_ = new ToggleSwitch(QStringLiteral("Play changes on Veltoria as you edit"));
-    connect(live_, &ToggleSwitch::clicked, this,
-            [this](bool on) { model_.sound().setLiveApply(on); });
+    connect(live_, &ToggleSwitch::clicked, this, [this](bool on) { sound_.setLiveApply(on); });
     card->addWidget(live_);
 
     applyRow_ = new QWidget;
@@ -140,15 +141,15 @@ void MappingView::buildConnectionRows(Card* card) {
     actions->addWidget(revert_);
     actions->addStretch(1);
     actions->addWidget(read_);
-    connect(apply_, &QPushButton::clicked, this, [this] { model_.sound().applyDraft(); });
+    connect(apply_, &QPushButton::clicked, this, [this] { sound_.applyDraft(); });
     connect(revert_, &QPushButton::clicked, this, [this] {
-        if (const auto& confirmed = model_.session().acknowledged()) {
-            model_.sound().setDraft(*confirmed);
+        if (const auto& confirmed = link_.session().acknowledged()) {
+            sound_.setDraft(*confirmed);
         }
     });
     connect(read_, &QPushButton::clicked, this, [this] {
-        model_.session().refresh(model_.uptime());
-        model_.raiseSessionRevision();
+        link_.session().refresh(link_.uptime());
+        link_.raiseSessionRevision();
     });
     applyRow_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->addWidget(applyRow_);
@@ -160,7 +161,7 @@ void MappingView::buildSummary() {
 }
 
 void MappingView::openSaveAs() {
-    const SoundEditing& sound = model_.sound();
+    const SoundEditing& sound = sound_;
     const bool isNew = sound.editing().kind == Kind::newPreset;
     const std::optional<std::string> name = sound.editingName();
     const QString suggested = isNew || !name ? QString() : qtext(*name) + QStringLiteral(" copy");
@@ -173,11 +174,11 @@ void MappingView::openSaveAs() {
 }
 
 void MappingView::saveAs(const QString& name) {
-    model_.sound().saveAsNew(name.toStdString());
+    sound_.saveAsNew(name.toStdString());
 }
 
 void MappingView::openJSONEditor() {
-    jsonEditor_ = new ConfigJSONEditor(model_, this);
+    jsonEditor_ = new ConfigJSONEditor(sound_, this);
     jsonEditor_->setAttribute(Qt::WA_DeleteOnClose);
     jsonEditor_->open();
 }
@@ -185,8 +186,8 @@ void MappingView::openJSONEditor() {
 // ---- Refresh -------------------------------------------------------------------------------
 
 void MappingView::refresh() {
-    const DeviceConfig& draft = model_.sound().draft();
-    const State state{draft, model_.session(), SensorModes::ofValue(draft[VeltoParam::mode])};
+    const DeviceConfig& draft = sound_.draft();
+    const State state{draft, link_.session(), SensorModes::ofValue(draft[VeltoParam::mode])};
     refreshTitle();
     refreshConnection(state);
     // The draft as edited, limited to the pages the connected firmware supports.
@@ -224,7 +225,7 @@ void MappingView::refresh() {
 }
 
 void MappingView::refreshTitle() {
-    const SoundEditing& sound = model_.sound();
+    const SoundEditing& sound = sound_;
     const Kind kind = sound.editing().kind;
     const std::optional<std::string> name = sound.editingName();
     const QString title = name ? qtext(*name) : QStringLiteral("Sound & mapping");
@@ -254,7 +255,7 @@ void MappingView::refreshTitle() {
 
 void MappingView::refreshConnection(const State& state) {
     const bool ready = state.session.isReady();
-    const bool live = model_.sound().liveApply();
+    const bool live = sound_.liveApply();
     const bool unapplied = !state.session.unappliedChanges(state.draft).empty();
     syncChecked(live_, live);
     syncEnabled(live_, ready);

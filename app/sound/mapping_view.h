@@ -19,7 +19,8 @@ class QToolButton;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class SoundEditing;
 class Card;
 class ConfigSession;
 class IconLabel;
@@ -28,7 +29,7 @@ class ToggleSwitch;
 class RoutingList;
 class ZoneStrip;
 
-/// The sound editor: every parameter of the sound being edited (the model's draft) in a form
+/// The sound editor: every parameter of the sound being edited (the draft) in a form
 /// of eight sections, with saving, restoring a built-in, live apply or Apply, Revert and Read,
 /// a summary of what the sound does, the list of every parameter and the JSON editor. It keeps
 /// no copy of the sound: every control writes the draft at once and every refresh reads the
@@ -41,8 +42,8 @@ public:
     /// them to the Presets tab that holds it.
     enum class PresetErrors { shown, leftToPresetsTab };
 
-    explicit MappingView(AppModel& model, PresetErrors errors = PresetErrors::shown,
-                         QWidget* parent = nullptr);
+    explicit MappingView(SoundEditing& sound, DeviceLink& link,
+                         PresetErrors errors = PresetErrors::shown, QWidget* parent = nullptr);
     ~MappingView() override;
 
     // The header and the summary.
@@ -129,7 +130,8 @@ private:
     void refreshRawRows();
     void saveAs(const QString& name);
 
-    AppModel& model_;
+    SoundEditing& sound_;
+    DeviceLink& link_;
     PresetErrorAlert* errors_ = nullptr;
     std::vector<Row> rows_;
     std::vector<ParamControl*> controls_;

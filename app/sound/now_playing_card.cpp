@@ -33,7 +33,7 @@ QPushButton* actionButton(const QString& title, const QIcon& icon, const QString
 } // namespace
 
 NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
-    : Card(parent), model_(model),
+    : Card(parent), model_(model), link_(model.link()),
       preset_(Typography::label(QString(), TextStyle::body, Color::secondary())),
       mode_(new IconLabel(QString(), QString(), TextStyle::title3)),
       howItPlays_(Typography::label(QString(), TextStyle::callout, Color::secondary())),
@@ -66,8 +66,9 @@ NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
     // Hidden while the session is not ready, so its parent decides whether it is on screen.
     auto* gate = new RefreshGate(
         this, [this] { refresh(); }, RefreshGate::Judge::parent);
-    gate->follow(&model_, &AppModel::changed);
+    gate->follow(&link_, &DeviceLink::changed);
     gate->follow(&model_.sound(), &SoundEditing::changed);
+    connect(&model_.sound(), &SoundEditing::changed, this, [this] { soundChanged_ = true; });
     hide(); // until the first refresh finds the session ready
     refresh();
 }
@@ -87,10 +88,10 @@ void NowPlayingCard::buildButtons() {
         model_.setSettingsPath({SettingsPage::mapping});
         model_.setTab(AppTab::settings);
     });
-    // A refused action does nothing visible; the model raises the revision only when queued.
-    connect(panic_, &QPushButton::clicked, this, [this] { model_.perform(VeltoAction::panic); });
+    // A refused action does nothing visible; the link raises the revision only when queued.
+    connect(panic_, &QPushButton::clicked, this, [this] { link_.perform(VeltoAction::panic); });
     connect(recalibrate_, &QPushButton::clicked, this,
-            [this] { model_.perform(VeltoAction::recalibrateGyro); });
+            [this] { link_.perform(VeltoAction::recalibrateGyro); });
 
     auto* row = new QHBoxLayout;
     for (QWidget* button : {static_cast<QWidget*>(change_), static_cast<QWidget*>(edit_)}) {
@@ -103,13 +104,19 @@ void NowPlayingCard::buildButtons() {
 }
 
 void NowPlayingCard::refresh() {
-    const ConfigSession& session = model_.session();
+    const ConfigSession& session = link_.session();
     syncShown(this, session.isReady());
     if (!session.isReady()) {
         return;
     }
     const DeviceConfig& config =
         session.acknowledged() ? *session.acknowledged() : model_.sound().draft();
+    Shown now{config, session.supportsConfigPages(), session.supportedPages()};
+    if (now == shown_ && !soundChanged_) {
+        return;
+    }
+    shown_ = std::move(now);
+    soundChanged_ = false;
     // The mode lives on page 1: firmware without config pages always plays the touch strip.
     const SensorMode mode = session.supportsConfigPages()
                                 ? SensorModes::ofValue(config[VeltoParam::mode])

@@ -6,7 +6,8 @@
 #include "app/look/typography.h"
 #include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "kit/base/format.h"
 
 #include <QComboBox>
@@ -53,8 +54,9 @@ std::optional<long long> parseWhole(const QString& text) {
 
 // ---- AckBadge ------------------------------------------------------------------------------
 
-AckBadge::AckBadge(AppModel& model, VeltoParam param, Format format, QWidget* parent)
-    : QLabel(parent), model_(model), param_(param), format_(std::move(format)) {
+AckBadge::AckBadge(SoundEditing& sound, const DeviceLink& link, VeltoParam param, Format format,
+                   QWidget* parent)
+    : QLabel(parent), sound_(sound), link_(link), param_(param), format_(std::move(format)) {
     setTextFormat(Qt::PlainText);
     Typography::apply(this, TextStyle::caption);
     QPalette colors = palette();
@@ -64,8 +66,8 @@ AckBadge::AckBadge(AppModel& model, VeltoParam param, Format format, QWidget* pa
 }
 
 void AckBadge::refresh() {
-    const std::optional<DeviceConfig>& confirmed = model_.session().acknowledged();
-    const bool differs = confirmed && (*confirmed)[param_] != model_.sound().draft()[param_];
+    const std::optional<DeviceConfig>& confirmed = link_.session().acknowledged();
+    const bool differs = confirmed && (*confirmed)[param_] != sound_.draft()[param_];
     if (differs) {
         syncText(this, QStringLiteral("device: ") + format_((*confirmed)[param_]));
     }
@@ -74,8 +76,9 @@ void AckBadge::refresh() {
 
 // ---- ParamControl --------------------------------------------------------------------------
 
-ParamControl::ParamControl(AppModel& model, VeltoParam param, QString label, QWidget* parent)
-    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), param_(param),
+ParamControl::ParamControl(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                           QString label, QWidget* parent)
+    : QWidget(parent), sound_(sound), link_(link), row_(new QHBoxLayout(this)), param_(param),
       label_(std::move(label)) {
     row_->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -86,29 +89,29 @@ void ParamControl::refresh() {
     if (badge_ != nullptr) {
         badge_->refresh();
     }
-    syncEnabled(this, !model_.session().unsupported(param_));
+    syncEnabled(this, !link_.session().unsupported(param_));
 }
 
 int ParamControl::value() const {
-    return model_.sound().draft()[param_];
+    return sound_.draft()[param_];
 }
 
 void ParamControl::write(int value) {
-    DeviceConfig draft = model_.sound().draft();
+    DeviceConfig draft = sound_.draft();
     draft.set(param_, value);
-    model_.sound().setDraft(draft);
+    sound_.setDraft(draft);
 }
 
 void ParamControl::addBadge(AckBadge::Format format) {
-    badge_ = new AckBadge(model_, param_, std::move(format));
+    badge_ = new AckBadge(sound_, link_, param_, std::move(format));
     row_->addWidget(badge_, 0, Qt::AlignVCenter);
 }
 
 // ---- ParamStepper --------------------------------------------------------------------------
 
-ParamStepper::ParamStepper(AppModel& model, VeltoParam param, const QString& label, int step,
-                           ParamFormat format, QWidget* parent)
-    : ParamControl(model, param, label, parent), format_(format),
+ParamStepper::ParamStepper(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                           const QString& label, int step, ParamFormat format, QWidget* parent)
+    : ParamControl(sound, link, param, label, parent), format_(format),
       caption_(Typography::label(QString())),
       stepper_(new Stepper(range(param).low, range(param).high, step)) {
     caption_->setWordWrap(false);
@@ -128,9 +131,9 @@ void ParamStepper::drawValue(int value) {
 
 // ---- ParamChoice ---------------------------------------------------------------------------
 
-ParamChoice::ParamChoice(AppModel& model, VeltoParam param, const QString& label,
-                         std::vector<ParamOption> options, QWidget* parent)
-    : ParamControl(model, param, label, parent), options_(std::move(options)),
+ParamChoice::ParamChoice(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                         const QString& label, std::vector<ParamOption> options, QWidget* parent)
+    : ParamControl(sound, link, param, label, parent), options_(std::move(options)),
       picker_(new QComboBox) {
     for (const ParamOption& option : options_) {
         picker_->addItem(QString::fromStdString(option.text), option.value);
@@ -163,9 +166,10 @@ void ParamChoice::drawValue(int value) {
 
 // ---- ParamSegments -------------------------------------------------------------------------
 
-ParamSegments::ParamSegments(AppModel& model, VeltoParam param, const QString& label,
-                             std::vector<ParamOption> options, QWidget* parent)
-    : ParamControl(model, param, label, parent), options_(std::move(options)) {
+ParamSegments::ParamSegments(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                             const QString& label, std::vector<ParamOption> options,
+                             QWidget* parent)
+    : ParamControl(sound, link, param, label, parent), options_(std::move(options)) {
     row_->addWidget(Typography::label(label));
     row_->setSpacing(4);
     row_->addSpacing(8);
@@ -191,8 +195,9 @@ void ParamSegments::drawValue(int value) {
 
 // ---- ParamToggle ---------------------------------------------------------------------------
 
-ParamToggle::ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent)
-    : ParamControl(model, param, label, parent), toggle_(new ToggleSwitch(label)) {
+ParamToggle::ParamToggle(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                         const QString& label, QWidget* parent)
+    : ParamControl(sound, link, param, label, parent), toggle_(new ToggleSwitch(label)) {
     row_->addWidget(toggle_);
     row_->addStretch(1);
     addBadge([](int v) { return v == 1 ? QStringLiteral("on") : QStringLiteral("off"); });
@@ -206,8 +211,9 @@ void ParamToggle::drawValue(int value) {
 
 // ---- RawParamRow ---------------------------------------------------------------------------
 
-RawParamRow::RawParamRow(AppModel& model, VeltoParam param, QWidget* parent)
-    : ParamControl(model, param, QString(), parent),
+RawParamRow::RawParamRow(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                         QWidget* parent)
+    : ParamControl(sound, link, param, QString(), parent),
       range_(Typography::label(QString(), TextStyle::caption2, Color::secondary())),
       field_(new QLineEdit), stepper_(new Stepper(range(param).low, range(param).high, 1)) {
     QLabel* numberLabel = Typography::label(number(veltoria::rawValue(param)), TextStyle::caption,
@@ -249,7 +255,7 @@ int RawParamRow::rawValue(VeltoParam param, long long value) {
 void RawParamRow::drawValue(int value) {
     QString text = number(range(param()).low) + QStringLiteral("…") + number(range(param()).high) +
                    QStringLiteral(" · default ") + number(defaultValue(param()));
-    if (model_.session().unsupported(param())) {
+    if (link_.session().unsupported(param())) {
         text += QStringLiteral(" · needs newer firmware");
     }
     syncText(range_, text);

@@ -19,7 +19,8 @@ class QToolButton;
 
 namespace veltoria {
 
-class AppModel;
+class DeviceLink;
+class SoundEditing;
 class ToggleSwitch;
 
 /// The small amber note beside a parameter control: "device: " and the value the instrument
@@ -30,21 +31,24 @@ class AckBadge : public QLabel {
 public:
     using Format = std::function<QString(int)>;
 
-    AckBadge(AppModel& model, VeltoParam param, Format format, QWidget* parent = nullptr);
+    AckBadge(SoundEditing& sound, const DeviceLink& link, VeltoParam param, Format format,
+             QWidget* parent = nullptr);
 
     /// Reads the draft and the confirmed sound afresh. Main thread only.
     void refresh();
 
 private:
-    AppModel& model_;
+    SoundEditing& sound_;
+    const DeviceLink& link_;
     VeltoParam param_;
     Format format_;
 };
 
-/// What the sound editor's parameter controls share: the parameter, the central model whose
-/// draft they edit (and nothing else), the badge of the confirmed value, and the rule that the
-/// whole row is disabled while the connected firmware lacks the parameter. A control keeps no
-/// value of its own: `refresh()` redraws it from the model without writing back.
+/// What the sound editor's parameter controls share: the parameter, the sound editing whose
+/// draft they edit (and nothing else), the link whose session confirms it, the badge of the
+/// confirmed value, and the rule that the whole row is disabled while the connected firmware lacks
+/// the parameter. A control keeps no value of its own: `refresh()` redraws it from both without
+/// writing back.
 class ParamControl : public QWidget {
     Q_OBJECT
 
@@ -54,11 +58,13 @@ public:
     const QString& label() const { return label_; }
     AckBadge* badge() const { return badge_; }
 
-    /// Redraws the value, the badge and the enabled state from the model. Main thread only.
+    /// Redraws the value, the badge and the enabled state from the draft and the session. Main
+    /// thread only.
     void refresh();
 
 protected:
-    ParamControl(AppModel& model, VeltoParam param, QString label, QWidget* parent);
+    ParamControl(SoundEditing& sound, const DeviceLink& link, VeltoParam param, QString label,
+                 QWidget* parent);
 
     /// The draft's value of the parameter.
     int value() const;
@@ -70,7 +76,8 @@ protected:
     /// Draws the control's own value; the badge and the enabled state are drawn by `refresh`.
     virtual void drawValue(int value) = 0;
 
-    AppModel& model_;
+    SoundEditing& sound_;
+    const DeviceLink& link_;
     /// The row the control lays its parts out in, left to right.
     QHBoxLayout* row_;
 
@@ -86,8 +93,9 @@ class ParamStepper : public ParamControl {
     Q_OBJECT
 
 public:
-    ParamStepper(AppModel& model, VeltoParam param, const QString& label, int step,
-                 ParamFormat format = ParamFormat::plain, QWidget* parent = nullptr);
+    ParamStepper(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                 const QString& label, int step, ParamFormat format = ParamFormat::plain,
+                 QWidget* parent = nullptr);
 
     QLabel* caption() const { return caption_; }
     Stepper* stepper() const { return stepper_; }
@@ -106,7 +114,7 @@ class ParamChoice : public ParamControl {
     Q_OBJECT
 
 public:
-    ParamChoice(AppModel& model, VeltoParam param, const QString& label,
+    ParamChoice(SoundEditing& sound, const DeviceLink& link, VeltoParam param, const QString& label,
                 std::vector<ParamOption> options, QWidget* parent = nullptr);
 
     QComboBox* picker() const { return picker_; }
@@ -125,8 +133,9 @@ class ParamSegments : public ParamControl {
     Q_OBJECT
 
 public:
-    ParamSegments(AppModel& model, VeltoParam param, const QString& label,
-                  std::vector<ParamOption> options, QWidget* parent = nullptr);
+    ParamSegments(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                  const QString& label, std::vector<ParamOption> options,
+                  QWidget* parent = nullptr);
 
     /// The option buttons, in the order of the options.
     const std::vector<QToolButton*>& segments() const { return segments_; }
@@ -144,7 +153,8 @@ class ParamToggle : public ParamControl {
     Q_OBJECT
 
 public:
-    ParamToggle(AppModel& model, VeltoParam param, const QString& label, QWidget* parent = nullptr);
+    ParamToggle(SoundEditing& sound, const DeviceLink& link, VeltoParam param, const QString& label,
+                QWidget* parent = nullptr);
 
     ToggleSwitch* toggle() const { return toggle_; }
 
@@ -162,7 +172,8 @@ class RawParamRow : public ParamControl {
     Q_OBJECT
 
 public:
-    RawParamRow(AppModel& model, VeltoParam param, QWidget* parent = nullptr);
+    RawParamRow(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
+                QWidget* parent = nullptr);
 
     QLabel* rangeLabel() const { return range_; }
     QLineEdit* field() const { return field_; }

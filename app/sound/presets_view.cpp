@@ -13,7 +13,9 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
-#include "app/model/app_model.h"
+#include "app/model/app_instrument.h"
+#include "app/model/device_link.h"
+#include "app/model/sound_editing.h"
 #include "app/platform/file_dialogs.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
@@ -63,9 +65,10 @@ QPushButton* headerButton(const QString& title, const QString& symbol) {
 
 } // namespace
 
-PresetsView::PresetsView(AppModel& model, FileDialogs& files, QWidget* parent)
-    : QWidget(parent), model_(model), files_(files), errors_(new PresetErrorAlert(model, this)),
-      stack_(new QStackedWidget) {
+PresetsView::PresetsView(SoundEditing& sound, AppInstrument& instrument, DeviceLink& link,
+                         FileDialogs& files, QWidget* parent)
+    : QWidget(parent), sound_(sound), appInstrument_(instrument), link_(link), files_(files),
+      errors_(new PresetErrorAlert(sound, this)), stack_(new QStackedWidget) {
     setWindowTitle(QStringLiteral("Presets"));
     page_ = buildPage();
     auto* layout = new QVBoxLayout(this);
@@ -77,11 +80,11 @@ PresetsView::PresetsView(AppModel& model, FileDialogs& files, QWidget* parent)
     veltoriaGround(this);
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
-    gate->follow(&model_, &AppModel::changed);
-    gate->follow(&model_.sound(), &SoundEditing::changed);
+    gate->follow(&link_, &DeviceLink::changed);
+    gate->follow(&sound_, &SoundEditing::changed);
     // Only whether to show the instrument screen matters here, not the instrument's every
     // snapshot, so it is followed without the page's refresh.
-    connect(&model_.appInstrument(), &AppInstrument::changed, this, &PresetsView::syncInstrument);
+    connect(&appInstrument_, &AppInstrument::changed, this, &PresetsView::syncInstrument);
     refresh();
 }
 
@@ -105,7 +108,7 @@ QToolButton* PresetsView::backButton() const {
 
 void PresetsView::showEditor() {
     if (editor_ == nullptr) {
-        editor_ = new MappingView(model_, MappingView::PresetErrors::leftToPresetsTab);
+        editor_ = new MappingView(sound_, link_, MappingView::PresetErrors::leftToPresetsTab);
         connect(editor_, &QWidget::windowTitleChanged, this, &PresetsView::refreshBar);
         stack_->addWidget(editor_);
     }
@@ -115,7 +118,7 @@ void PresetsView::showEditor() {
 
 void PresetsView::goBack() {
     if (instrument_ != nullptr) {
-        model_.appInstrument().setShowInstrument(false);
+        appInstrument_.setShowInstrument(false);
         syncInstrument();
         return;
     }
@@ -150,7 +153,7 @@ void PresetsView::setInstrument(QWidget* entryCard, std::function<QWidget*()> ma
 }
 
 void PresetsView::syncInstrument() {
-    const bool wanted = makeInstrument_ && model_.appInstrument().showInstrument();
+    const bool wanted = makeInstrument_ && appInstrument_.showInstrument();
     if (wanted && instrument_ == nullptr) {
         instrument_ = makeInstrument_();
         stack_->addWidget(instrument_);
@@ -216,7 +219,7 @@ void PresetsView::buildMyPresets(QVBoxLayout* column) {
     new_ = headerButton(QStringLiteral("New preset"), QStringLiteral("plus"));
     import_ = headerButton(QStringLiteral("Import…"), QStringLiteral("square.and.arrow.down"));
     connect(new_, &QPushButton::clicked, this, [this] {
-        model_.sound().newPreset();
+        sound_.newPreset();
         showEditor();
     });
     connect(import_, &QPushButton::clicked, this, &PresetsView::askImport);
@@ -280,7 +283,7 @@ QMessageBox* PresetsView::errorAlert() const {
 // ---- Refresh -------------------------------------------------------------------------------
 
 void PresetsView::refresh() {
-    const bool ready = model_.session().isReady();
+    const bool ready = link_.session().isReady();
     const QString status =
         ready ? QStringLiteral("Choosing a preset sends it to Veltoria right away.")
               : QStringLiteral("Not connected: choosing a preset loads it into the editor. "
@@ -297,11 +300,11 @@ void PresetsView::refresh() {
 }
 
 void PresetsView::refreshBuiltIns() {
-    const std::optional<std::string> active = model_.sound().activePresetName();
-    const std::optional<VeltoReply::Hello>& hello = model_.session().hello();
-    for (const BuiltInPreset& builtIn : model_.sound().builtIns()) {
+    const std::optional<std::string> active = sound_.activePresetName();
+    const std::optional<VeltoReply::Hello>& hello = link_.session().hello();
+    for (const BuiltInPreset& builtIn : sound_.builtIns()) {
         PresetCard* card = builtInCard(builtIn.id);
-        const bool edited = model_.sound().builtInEdits().count(builtIn.id) > 0;
+        const bool edited = sound_.builtInEdits().count(builtIn.id) > 0;
         card->setFace({
             .name = qtext(builtIn.name),
             .symbol = qtext(builtIn.symbol),
@@ -314,7 +317,7 @@ void PresetsView::refreshBuiltIns() {
 }
 
 void PresetsView::refreshSaved() {
-    const std::vector<Preset>& presets = model_.sound().presets();
+    const std::vector<Preset>& presets = sound_.presets();
     syncShown(empty_, presets.empty());
     // The cards follow the list: kept for presets still there, made for new ones.
     std::vector<std::pair<Uuid, PresetCard*>> previous = std::move(savedCards_);
@@ -334,7 +337,7 @@ void PresetsView::refreshSaved() {
         saved_->setCards(std::move(widgets));
     }
 
-    const std::optional<std::string> active = model_.sound().activePresetName();
+    const std::optional<std::string> active = sound_.activePresetName();
     for (std::size_t i = 0; i < presets.size(); ++i) {
         const Preset& preset = presets[i];
         savedCards_[i].second->setFace({
@@ -351,7 +354,7 @@ void PresetsView::refreshSaved() {
 // ---- Actions -------------------------------------------------------------------------------
 
 std::optional<BuiltInPreset> PresetsView::builtIn(const std::string& id) const {
-    for (const BuiltInPreset& builtIn : model_.sound().builtIns()) {
+    for (const BuiltInPreset& builtIn : sound_.builtIns()) {
         if (builtIn.id == id) {
             return builtIn;
         }
@@ -360,7 +363,7 @@ std::optional<BuiltInPreset> PresetsView::builtIn(const std::string& id) const {
 }
 
 const Preset* PresetsView::saved(const Uuid& id) const {
-    for (const Preset& preset : model_.sound().presets()) {
+    for (const Preset& preset : sound_.presets()) {
         if (preset.id == id) {
             return &preset;
         }
@@ -370,8 +373,7 @@ const Preset* PresetsView::saved(const Uuid& id) const {
 
 void PresetsView::chooseBuiltIn(const std::string& id, bool edit) {
     if (const std::optional<BuiltInPreset> sound = builtIn(id)) {
-        model_.sound().choose(sound->config,
-                              edit ? EditTarget::builtIn(id) : EditTarget::current());
+        sound_.choose(sound->config, edit ? EditTarget::builtIn(id) : EditTarget::current());
         if (edit) {
             showEditor();
         }
@@ -380,7 +382,7 @@ void PresetsView::chooseBuiltIn(const std::string& id, bool edit) {
 
 void PresetsView::chooseSaved(const Uuid& id, bool edit) {
     if (const Preset* preset = saved(id)) {
-        model_.sound().choose(preset->config, edit ? EditTarget::saved(id) : EditTarget::current());
+        sound_.choose(preset->config, edit ? EditTarget::saved(id) : EditTarget::current());
         if (edit) {
             showEditor();
         }
@@ -392,7 +394,7 @@ QMenu* PresetsView::builtInMenu(const std::string& id) {
     menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseBuiltIn(id, true); });
     menu->addAction(QStringLiteral("Duplicate as my preset"), this, [this, id] {
         if (const auto sound = builtIn(id)) {
-            model_.sound().duplicate(sound->config, sound->name + " copy");
+            sound_.duplicate(sound->config, sound->name + " copy");
         }
     });
     menu->addAction(QStringLiteral("Export…"), this, [this, id] {
@@ -401,7 +403,7 @@ QMenu* PresetsView::builtInMenu(const std::string& id) {
             askExport({Uuid::random(), sound->name, sound->config});
         }
     });
-    if (model_.sound().builtInEdits().count(id) > 0) {
+    if (sound_.builtInEdits().count(id) > 0) {
         menu->addAction(QStringLiteral("Restore original…"), this, [this, id] { askRestore(id); });
     }
     return menu;
@@ -412,7 +414,7 @@ QMenu* PresetsView::savedMenu(const Uuid& id) {
     menu->addAction(QStringLiteral("Edit…"), this, [this, id] { chooseSaved(id, true); });
     menu->addAction(QStringLiteral("Duplicate"), this, [this, id] {
         if (const Preset* preset = saved(id)) {
-            model_.sound().duplicate(preset->config, preset->name + " copy");
+            sound_.duplicate(preset->config, preset->name + " copy");
         }
     });
     menu->addAction(QStringLiteral("Export…"), this, [this, id] {
@@ -420,8 +422,7 @@ QMenu* PresetsView::savedMenu(const Uuid& id) {
             askExport(*preset);
         }
     });
-    menu->addAction(QStringLiteral("Delete"), this,
-                    [this, id] { model_.sound().deletePreset(id); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, id] { sound_.deletePreset(id); });
     return menu;
 }
 
@@ -436,8 +437,7 @@ void PresetsView::askRestore(const std::string& id) {
         AlertBox::addButton(confirmRestore_, QStringLiteral("Cancel"), QMessageBox::RejectRole));
     QPushButton* restore = AlertBox::addButton(confirmRestore_, QStringLiteral("Restore original"),
                                                QMessageBox::DestructiveRole);
-    connect(restore, &QPushButton::clicked, this,
-            [this, id] { model_.sound().restoreBuiltIn(id); });
+    connect(restore, &QPushButton::clicked, this, [this, id] { sound_.restoreBuiltIn(id); });
     confirmRestore_->open();
 }
 
@@ -450,7 +450,7 @@ void PresetsView::askExport(const Preset& preset) {
     };
     files_.saveFile(this, request, [view = QPointer(this), preset](std::optional<QString> path) {
         if (view && path) {
-            view->model_.sound().exportPreset(preset, path->toStdString());
+            view->sound_.exportPreset(preset, path->toStdString());
         }
     });
 }
@@ -465,8 +465,7 @@ void PresetsView::askImport() {
     };
     files_.openFile(this, request, [view = QPointer(this)](std::optional<QString> path) {
         if (view && path) {
-            if (const std::optional<Uuid> id =
-                    view->model_.sound().importPreset(path->toStdString())) {
+            if (const std::optional<Uuid> id = view->sound_.importPreset(path->toStdString())) {
                 view->showImported(*id);
             }
         }

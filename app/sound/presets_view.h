@@ -23,7 +23,9 @@ class QVBoxLayout;
 
 namespace veltoria {
 
-class AppModel;
+class AppInstrument;
+class DeviceLink;
+class SoundEditing;
 class CardGrid;
 class FileDialogs;
 class IconLabel;
@@ -34,17 +36,19 @@ class PresetErrorAlert;
 
 /// The Presets tab: the ten built-in sounds and the user's saved presets as cards, with a
 /// navigation stack of its own onto which the sound editor is pushed, and the app instrument's
-/// screen while the model asks to show it. Choosing a card loads its sound into the draft (and
+/// screen while the instrument asks to show it. Choosing a card loads its sound into the draft (and
 /// plays it when connected); "Edit" opens the editor on it; each card's menu duplicates,
 /// exports, deletes or restores; new presets are started and preset files imported here. Every
 /// failed preset operation or file choice is shown in its alert "Preset". It acts only through
-/// the model; files are asked for through `FileDialogs`.
+/// the sound editing and the instrument; files are asked for through `FileDialogs`.
 class PresetsView : public QWidget {
     Q_OBJECT
 
 public:
-    /// `files` asks the user for the files to import and export to; it outlives the view.
-    PresetsView(AppModel& model, FileDialogs& files, QWidget* parent = nullptr);
+    /// Shows the presets of `sound`, the readiness of `link` and the screen of `instrument`;
+    /// `files` asks the user for the files to import and export to. All outlive the view.
+    PresetsView(SoundEditing& sound, AppInstrument& instrument, DeviceLink& link,
+                FileDialogs& files, QWidget* parent = nullptr);
     ~PresetsView() override;
 
     // Navigation.
@@ -55,12 +59,12 @@ public:
     MappingView* editor() const { return editor_; }
     /// Pushes the sound editor on what is being edited, unless it is already there.
     void showEditor();
-    /// Leaves the page on top, as the back button does: the instrument screen (the model then
+    /// Leaves the page on top, as the back button does: the instrument screen (the instrument then
     /// no longer asks to show it), else the editor.
     void goBack();
 
     /// Places the app instrument's entry card under the status line, and makes the screen
-    /// pushed while the model asks to show the instrument with `makeScreen`. The window
+    /// pushed while the instrument asks to show itself with `makeScreen`. The window
     /// provides both, since they belong to another feature. Main thread only.
     void setInstrument(QWidget* entryCard, std::function<QWidget*()> makeScreen);
     /// The instrument screen while it is pushed; null otherwise.
@@ -73,7 +77,7 @@ public:
     QLabel* emptyText() const { return empty_; }
     /// The card of the built-in sound `id`; null when there is none.
     PresetCard* builtInCard(const std::string& id) const;
-    /// The cards of the saved presets, in the order of the model's presets.
+    /// The cards of the saved presets, in the order of the sound editing's presets.
     std::vector<PresetCard*> savedCards() const;
 
     /// A new context menu of a built-in's card and of a saved preset's card, as a right-click
@@ -110,7 +114,9 @@ private:
     std::optional<BuiltInPreset> builtIn(const std::string& id) const;
     const Preset* saved(const Uuid& id) const;
 
-    AppModel& model_;
+    SoundEditing& sound_;
+    AppInstrument& appInstrument_;
+    DeviceLink& link_;
     FileDialogs& files_;
     PresetErrorAlert* errors_;
     NavigationBar* bar_ = nullptr;

@@ -5,7 +5,7 @@
 #include "app/look/color.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
-#include "app/model/app_model.h"
+#include "app/model/sound_editing.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -51,12 +51,12 @@ SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* p
     save_->setDefault(true);
 }
 
-PresetErrorAlert::PresetErrorAlert(AppModel& model, QWidget* view)
-    : QObject(view), model_(model), view_(view) {
+PresetErrorAlert::PresetErrorAlert(SoundEditing& sound, QWidget* view)
+    : QObject(view), sound_(sound), view_(view) {
 }
 
 void PresetErrorAlert::sync() {
-    const std::optional<std::string>& error = model_.sound().presetError();
+    const std::optional<std::string>& error = sound_.presetError();
     if (!error || alert_) {
         return;
     }
@@ -65,8 +65,7 @@ void PresetErrorAlert::sync() {
     AlertBox::addButton(alert_, QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     // OK, Escape or closing the window: the error is read.
-    connect(alert_, &QMessageBox::finished, this,
-            [this] { model_.sound().setPresetError(std::nullopt); });
+    connect(alert_, &QMessageBox::finished, this, [this] { sound_.setPresetError(std::nullopt); });
     alert_->open();
 }
 

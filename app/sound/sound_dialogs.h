@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace veltoria {
 
-class AppModel;
+class SoundEditing;
 
 /// The sound editor's question for the name of a new preset: a name field, "Save" and
 /// "Cancel". It reports the name exactly as typed; trimming and refusing a blank name is the
@@ -37,21 +37,21 @@ private:
     QPushButton* cancel_;
 };
 
-/// Shows the model's preset error in an alert titled "Preset" whenever one is there and no
+/// Shows the sound editing's preset error in an alert titled "Preset" whenever one is there and no
 /// alert is open; closing the alert clears the error. Owned by the view it opens over.
 class PresetErrorAlert : public QObject {
     Q_OBJECT
 
 public:
-    PresetErrorAlert(AppModel& model, QWidget* view);
+    PresetErrorAlert(SoundEditing& sound, QWidget* view);
 
-    /// Opens the alert when the model holds an error and none is open. Main thread only.
+    /// Opens the alert when the sound editing holds an error and none is open. Main thread only.
     void sync();
     /// The open alert; null while none is.
     QMessageBox* alert() const { return alert_; }
 
 private:
-    AppModel& model_;
+    SoundEditing& sound_;
     QWidget* view_;
     QPointer<QMessageBox> alert_;
 };

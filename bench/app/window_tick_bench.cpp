@@ -4,7 +4,15 @@
 // monitor. Reports the median and the 99th percentile of the turn per screen: each tab (the
 // Sensors tab on its Charts page), the MIDI monitor page, and the Sensors tab's Overview page
 // with a tilt-plus-strike sound and a strike every second. On both Sensors pages the board
-// moves: a steady signal would let the charts draw flat lines, far cheaper than a player's.
+// moves, every frame anew: a steady signal would let the charts draw flat lines, far cheaper
+// than a player's.
+//
+// BM_ChartsTick measures the Charts page alone, for a moving board and for a noisy one whose
+// charts change their range on most ticks, with the charts' scrolling picture and with the
+// painter drawing every point at every repaint as they did before it, side by side. Besides the
+// turn's wall time it reports the main thread's CPU time per turn and the whole process's CPU
+// time (fake instrument included) as a share of one core at the tick's 30 Hz.
+#include "app/live/line_chart.h"
 #include "app/live/sensors_view.h"
 #include "app/model/app_model.h"
 #include "app/shell/content_view.h"
@@ -22,7 +30,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace veltoria {
@@ -42,11 +52,14 @@ test::FakeVeltoInstrument::Setup multiTouchInstrument() {
 /// Sensors tab's Overview page.
 enum class Screen { home, presets, sensorsCharts, settings, monitor, sensorsOverview };
 
+/// How the board moves while a Sensors page is on screen.
+using Board = test::FakeVeltoInstrument::Sensors (*)(double time);
+
 /// The window over a model connected to the fake instrument, with the stream at 100 Hz.
 struct Stage {
     test::FakeFileDialogs files;
 
-    Stage(Screen screen, bool withNotes)
+    Stage(Screen screen, bool withNotes, Board board = test::movingBoard)
         : notes(withNotes), overview(screen == Screen::sensorsOverview),
           moving(overview || screen == Screen::sensorsCharts) {
         rig.settings.setString(SensorsView::pageKey, overview ? "overview" : "charts");
@@ -61,13 +74,16 @@ struct Stage {
         sensors.veltoStateCode = 2; // the touch strip runs
         sensors.touches = {{4000, 900}, {12000, 600}};
         rig.device.setSensors(sensors);
+        if (moving) {
+            rig.device.setSensorSource(board);
+        }
         // The instrument page asks for the 100 Hz stream whatever tab is on screen.
         rig.model->appInstrument().setInstrumentVisible(true);
         window = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
                                                LaunchOptions::parse({"--skip-splash"}));
         window->resize(ContentView::defaultSize);
         window->show();
-        rig.model->setTelemetryRateHz(100);
+        rig.model->link().setTelemetryRateHz(100);
         if (screen == Screen::monitor) {
             rig.model->setTab(AppTab::settings);
             rig.model->setSettingsPath({SettingsPage::monitor});
@@ -80,14 +96,13 @@ struct Stage {
             prepare();
             turn();
         }
-        QObject::connect(rig.model.get(), &AppModel::changed, [this] { ++announcements; });
+        QObject::connect(&rig.model->link(), &DeviceLink::changed, [this] { ++announcements; });
     }
 
     /// What arrives between two ticks: replies and frames, and the notes of the load.
     void prepare() {
         if (moving) {
             const double s = rig.clock.now();
-            rig.device.setSensors(test::movingBoard(s));
             // A strike on the sound's own channel every second.
             if (std::floor(s) != std::floor(s - test::AppModelRig::period)) {
                 rig.play({0x90, 60, 100});
@@ -106,9 +121,12 @@ struct Stage {
         rig.main.drain();
     }
 
-    /// The measured part: the tick and the event-loop turn that follows it.
+    /// The measured part: the tick and the event-loop turns that follow it, until its repaints
+    /// are done. The first turn refreshes the views, which ask the window for an update; the
+    /// second delivers it (the platform's update timer is set to fire at once).
     void turn() {
         rig.model->tick();
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 
@@ -119,7 +137,7 @@ struct Stage {
     bool moving;   // the board moves and strikes, on both Sensors pages
     double owed = 0;
     std::uint64_t sent = 0;
-    long announcements = 0; // of the model, while measuring
+    long announcements = 0; // of the link, while measuring
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -154,12 +172,78 @@ BENCHMARK(BM_WindowTick)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+/// The ranges the charts show, to count the ticks on which one changed.
+std::vector<ValueRange> chartRanges(const std::vector<LineChart*>& charts) {
+    std::vector<ValueRange> ranges;
+    for (const LineChart* chart : charts) {
+        ranges.push_back(chart->range());
+    }
+    return ranges;
+}
+
+void BM_ChartsTick(benchmark::State& state) {
+    const bool noisy = state.range(0) != 0;
+    Stage stage(Screen::sensorsCharts, false, noisy ? test::noisyBoard : test::movingBoard);
+    const QList<LineChart*> found = stage.window->findChildren<LineChart*>();
+    const std::vector<LineChart*> charts(found.begin(), found.end());
+    for (LineChart* chart : charts) {
+        chart->setPainterDrawing(state.range(1) != 0);
+    }
+    std::vector<double> turns;
+    std::vector<double> cpu;
+    long rangeChanges = 0;
+    std::vector<ValueRange> ranges = chartRanges(charts);
+    const double processStart = cpuSeconds(RUSAGE_SELF);
+    for (auto _ : state) {
+        stage.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
+        stage.turn();
+        cpu.push_back((threadCpuSeconds() - cpuStart) * 1000.0);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        turns.push_back(took.count() * 1000.0);
+        std::vector<ValueRange> now = chartRanges(charts);
+        rangeChanges += now != ranges ? 1 : 0;
+        ranges = std::move(now);
+    }
+    const double ticks = static_cast<double>(turns.size());
+    const double processCpu = cpuSeconds(RUSAGE_SELF) - processStart;
+    state.counters["median_ms"] = percentile(turns, 0.5);
+    state.counters["p99_ms"] = percentile(turns, 0.99);
+    state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+    state.counters["process_pct"] = 100 * processCpu / (ticks * test::AppModelRig::period);
+    state.counters["range_changes_pct"] = 100 * static_cast<double>(rangeChanges) / ticks;
+}
+BENCHMARK(BM_ChartsTick)
+    ->ArgNames({"noisy", "painter"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace veltoria
 
 int main(int argc, char** argv) {
-    // The window is drawn off screen, whatever display the machine has.
+    // The window is drawn off screen, whatever display the machine has. Its repaints follow
+    // at once instead of after the platform's few milliseconds, so that each tick's repaint
+    // falls in its own turn however fast the turns follow each other.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     // The off-screen platform's notes about what it cannot do would drown the figures.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg) {

@@ -14,38 +14,55 @@ ChartDasher::ChartDasher(const std::vector<double>& pattern, ChartPathSink& targ
     }
 }
 
+ChartDasher::State ChartDasher::State::shifted(double dx) const {
+    State moved = *this;
+    moved.previous.x += dx;
+    moved.entryStart.x += dx;
+    return moved;
+}
+
 void ChartDasher::startSegment(double x, double y) {
-    previous_ = {x, y};
-    entryStart_ = previous_;
-    inSegment_ = std::isfinite(x) && std::isfinite(y);
+    state_.previous = {x, y};
+    state_.entryStart = state_.previous;
+    state_.inSegment = std::isfinite(x) && std::isfinite(y);
     started_ = false;
-    entry_ = 0;
-    used_ = 0;
+    state_.entry = 0;
+    state_.used = 0;
     // A pattern starting with empty entries begins at the first one that is not.
-    while (drawable_ && pattern_[entry_] <= 0) {
-        entry_ = (entry_ + 1) % pattern_.size();
+    while (drawable_ && pattern_[state_.entry] <= 0) {
+        state_.entry = (state_.entry + 1) % pattern_.size();
     }
 }
 
+void ChartDasher::resume(const State& state) {
+    state_ = state;
+    if (drawable_) {
+        state_.entry %= pattern_.size();
+    }
+    // A piece in progress starts again where the state stands, which is where it had got to.
+    started_ = false;
+}
+
 void ChartDasher::lineTo(double x, double y) {
-    if (!drawable_ || !inSegment_ || !std::isfinite(x) || !std::isfinite(y)) {
+    if (!drawable_ || !state_.inSegment || !std::isfinite(x) || !std::isfinite(y)) {
         return;
     }
     advance({x, y});
 }
 
 void ChartDasher::advance(Point to) {
-    const Point from = previous_;
+    State& walk = state_;
+    const Point from = walk.previous;
     const double length = std::hypot(to.x - from.x, to.y - from.y);
     double at = 0; // how far along this line the walk stands
     bool done = !(length > 0);
     while (!done) {
-        const bool continued = used_ > 0; // the entry began on an earlier line
-        const bool drawn = entry_ % 2 == 0;
-        const double entryEnd = at + pattern_[entry_] - used_;
+        const bool continued = walk.used > 0; // the entry began on an earlier line
+        const bool drawn = walk.entry % 2 == 0;
+        const double entryEnd = at + pattern_[walk.entry] - walk.used;
         Point end = to;
         if (entryEnd > length) {
-            used_ += length - at;
+            walk.used += length - at;
             at = length;
             done = true;
         } else {
@@ -53,19 +70,19 @@ void ChartDasher::advance(Point to) {
             end = {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
             at = entryEnd;
             done = at >= length;
-            entry_ = (entry_ + 1) % pattern_.size();
-            used_ = 0;
+            walk.entry = (walk.entry + 1) % pattern_.size();
+            walk.used = 0;
         }
         if (drawn) {
             if (!continued || !started_) {
-                target_.startSegment(entryStart_.x, entryStart_.y);
+                target_.startSegment(walk.entryStart.x, walk.entryStart.y);
                 started_ = true;
             }
             target_.lineTo(end.x, end.y);
         }
-        entryStart_ = end;
+        walk.entryStart = end;
     }
-    previous_ = to;
+    walk.previous = to;
 }
 
 } // namespace veltoria

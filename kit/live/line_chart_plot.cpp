@@ -35,6 +35,10 @@ ValueRange range(const Points& points, std::span<const ChartSeries> series, doub
             }
         }
     }
+    return rangeOf(lowest, highest, minSpan);
+}
+
+ValueRange rangeOf(double lowest, double highest, double minSpan) {
     if (!std::isfinite(lowest) || !std::isfinite(highest)) {
         return {-minSpan, minSpan};
     }

@@ -35,6 +35,10 @@ inline constexpr double leadIn = 0.5;
 ValueRange range(const Points& points, std::span<const ChartSeries> series, double end,
                  double window, double minSpan, const std::optional<ValueRange>& fixed);
 
+/// The range around values from `lowest` to `highest`: their span widened by 15 % and to at
+/// least `minSpan`, centred on them; −minSpan … +minSpan when either is not finite (no value).
+ValueRange rangeOf(double lowest, double highest, double minSpan);
+
 /// An axis or legend number: "%.0f" from 100 up in magnitude, "%.1f" from 10, else "%.2f".
 std::string number(double value);
 

@@ -1,5 +1,7 @@
 #include "kit/platform/midi_bytes_to_ump.h"
 
+#include <algorithm>
+
 namespace veltoria {
 namespace {
 
@@ -48,6 +50,12 @@ std::vector<std::uint32_t> MidiBytesToUmp::feed(std::span<const std::uint8_t> by
 }
 
 void MidiBytesToUmp::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& words) {
+    // Channel messages and System Exclusive take a word for every three bytes or fewer; room
+    // for them at once spares a long message its many small growths.
+    const std::size_t needed = words.size() + bytes.size() / 3 + 2;
+    if (words.capacity() < needed) {
+        words.reserve(std::max(needed, 2 * words.capacity()));
+    }
     for (const std::uint8_t value : bytes) {
         byte(value, words);
     }

@@ -23,25 +23,38 @@ std::string zonesLabel(const TiltStrike& model, std::optional<int> selected, int
     return label;
 }
 
+// Across the strip by roll angle, not evenly: curved zones are narrow near level.
+double xOf(const TiltStrike& model, double angle, double width) {
+    return (angle + model.span) / (2 * model.span) * width;
+}
+
+ZoneStripLayout::Mark markOf(const TiltStrike& model, double roll, double width) {
+    const double r = std::isnan(roll) ? model.span : std::clamp(roll, -model.span, model.span);
+    return {model.zone(roll), xOf(model, r, width) - ZoneStripLayout::needleWidth / 2};
+}
+
 } // namespace
+
+ZoneStripLayout::Mark ZoneStripLayout::mark(const DeviceConfig& config, double roll, double width) {
+    return markOf(TiltStrike(config), roll, width);
+}
 
 ZoneStripLayout ZoneStripLayout::make(const DeviceConfig& config, std::optional<double> roll,
                                       int octave, double width) {
     const TiltStrike model(config);
     const double span = model.span;
-    // Across the strip by roll angle, not evenly: curved zones are narrow near level.
-    const auto xOf = [&](double angle) { return (angle + span) / (2 * span) * width; };
+    const auto at = [&](double angle) { return xOf(model, angle, width); };
 
     ZoneStripLayout layout;
     if (roll) {
-        layout.selected = model.zone(*roll);
-        const double r = std::isnan(*roll) ? span : std::clamp(*roll, -span, span);
-        layout.needleX = xOf(r) - needleWidth / 2;
+        const Mark marked = markOf(model, *roll, width);
+        layout.selected = marked.zone;
+        layout.needleX = marked.needleX;
     }
     layout.bars.reserve(static_cast<std::size_t>(model.zoneCount));
     for (int i = 0; i < model.zoneCount; ++i) {
-        const double x0 = xOf(model.edge(i));
-        const double x1 = xOf(model.edge(i + 1));
+        const double x0 = at(model.edge(i));
+        const double x1 = at(model.edge(i + 1));
         layout.bars.push_back({i, x0 + barGap / 2, std::max(x1 - x0 - barGap, 1.0),
                                zoneLabel(model, i, octave), layout.selected == i});
     }

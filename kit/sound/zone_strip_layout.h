@@ -41,6 +41,15 @@ struct ZoneStripLayout {
     static ZoneStripLayout make(const DeviceConfig& config, std::optional<double> roll, int octave,
                                 double width);
 
+    /// What a live roll marks across `width` points, as `make` places it, without laying out
+    /// the bars: the zone under the roll and the needle's left edge.
+    struct Mark {
+        int zone = 0;
+        double needleX = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    static Mark mark(const DeviceConfig& config, double roll, double width);
+
     /// The strip's accessibility label alone, as `make` gives it, without laying out the bars.
     static std::string describe(const DeviceConfig& config, std::optional<double> roll, int octave);
 };

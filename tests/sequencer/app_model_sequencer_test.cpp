@@ -107,8 +107,8 @@ private slots:
             .baseFolder = base.path().toStdString(),
             .runTimer = true,
         });
-        QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
-        QVERIFY(!model->veltoDetected());
+        QVERIFY2(!model->link().midiError(), model->link().midiError().value_or("").c_str());
+        QVERIFY(!model->link().veltoDetected());
 
         // Plugged in while the application runs: its client and ports appear one by one.
         const std::optional<std::string> failed = instrument.start(VELTORIA_FAKE_INSTRUMENT);
@@ -116,18 +116,20 @@ private slots:
     }
 
     void findsTheInstrumentAndCompletesTheHandshake() {
-        QTRY_VERIFY_WITH_TIMEOUT(model->veltoDetected(), patienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model->link().veltoDetected(), patienceMs);
         QTRY_VERIFY2_WITH_TIMEOUT(phase() == Kind::ready, sessionLog(), patienceMs);
-        const std::optional<MIDIEndpointInfo> source = model->source(model->configSourceID());
+        const std::optional<MIDIEndpointInfo> source =
+            model->link().source(model->link().configSourceID());
         QVERIFY(source.has_value());
         QCOMPARE(source->deviceName, std::optional<std::string>("Veltoria"));
         QCOMPARE(source->portIndex, std::optional(1));
-        const std::optional<MIDIEndpointInfo> monitored = model->source(model->monitorSourceID());
+        const std::optional<MIDIEndpointInfo> monitored =
+            model->link().source(model->link().monitorSourceID());
         QVERIFY(monitored.has_value());
         QCOMPARE(monitored->deviceName, source->deviceName);
         QCOMPARE(monitored->portIndex, std::optional(0));
-        QVERIFY(model->session().acknowledged().has_value());
-        QCOMPARE(model->sound().draft(), *model->session().acknowledged());
+        QVERIFY(model->link().session().acknowledged().has_value());
+        QCOMPARE(model->sound().draft(), *model->link().session().acknowledged());
     }
 
     void appliesAChange() {
@@ -137,9 +139,10 @@ private slots:
         draft.set(VeltoParam::baseNote, note);
         model->sound().setDraft(draft);
         model->sound().applyDraft();
-        QTRY_VERIFY2_WITH_TIMEOUT((*model->session().acknowledged())[VeltoParam::baseNote] == note,
+        QTRY_VERIFY2_WITH_TIMEOUT((*model->link().session().acknowledged())[VeltoParam::baseNote] ==
+                                      note,
                                   sessionLog(), patienceMs);
-        QVERIFY(model->session().unappliedChanges(model->sound().draft()).empty());
+        QVERIFY(model->link().session().unappliedChanges(model->sound().draft()).empty());
         QCOMPARE(phase(), Kind::ready);
     }
 
@@ -148,27 +151,31 @@ private slots:
         model->appInstrument().setInstrumentVisible(true);
         // Frames may arrive before the main thread has handled the acknowledgement that sets
         // the rate, so both are waited for.
-        QTRY_COMPARE_WITH_TIMEOUT(model->session().telemetryRate(), std::optional(100), patienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(model->liveTelemetry().framesReceived() > 0, patienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model->link().session().telemetryRate(), std::optional(100),
+                                  patienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model->link().liveTelemetry().framesReceived() > 0, patienceMs);
 
-        const std::int64_t framesBefore = model->liveTelemetry().framesReceived();
+        const std::int64_t framesBefore = model->link().liveTelemetry().framesReceived();
         const std::optional<ThreadCpu> cpuBefore = readerThreadCpu();
         const double start = clock.now();
         // The window the rate is measured over, longer than the instrument's lease.
         QTest::qWait(streamSeconds * 1000);
         const std::optional<ThreadCpu> cpuAfter = readerThreadCpu();
         const double seconds = clock.now() - start;
-        const std::int64_t frames = model->liveTelemetry().framesReceived() - framesBefore;
+        const std::int64_t frames = model->link().liveTelemetry().framesReceived() - framesBefore;
 
-        QCOMPARE(model->liveTelemetry().framesMissing(), std::int64_t(0));
-        QCOMPARE(model->liveTelemetry().bufferDropped(), std::int64_t(0));
-        QVERIFY2(!model->session().telemetryError(), sessionLog());
-        QVERIFY2(!model->midiError(), model->midiError().value_or("").c_str());
+        QCOMPARE(model->link().liveTelemetry().framesMissing(), std::int64_t(0));
+        QCOMPARE(model->link().liveTelemetry().bufferDropped(), std::int64_t(0));
+        QVERIFY2(!model->link().session().telemetryError(), sessionLog());
+        QVERIFY2(!model->link().midiError(), model->link().midiError().value_or("").c_str());
         // 100 Hz, with room for an emulated machine that falls behind its timers, and still
-        // flowing at the end: the lease was renewed on the way.
+        // flowing at the end: the lease was renewed on the way. A loaded machine may hold the
+        // VM still for a moment, so the end waits for a fresh frame rather than taking the
+        // newest one's age at once.
         QVERIFY2(static_cast<double>(frames) >= 40 * seconds,
                  qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
-        QVERIFY2(model->liveTelemetry().age(clock.now()).value_or(1e9) < 0.5, sessionLog());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            model->link().liveTelemetry().age(clock.now()).value_or(1e9) < 0.5, sessionLog(), 2000);
         QVERIFY(cpuBefore && cpuAfter);
         const double perFrame = 1e6 / static_cast<double>(frames);
         qInfo("%lld frames in %.2f s (%.1f Hz); MIDI reader thread: %.1f us of CPU per frame, "
@@ -186,7 +193,7 @@ private slots:
         QVERIFY(status.has_value());
         QVERIFY(WIFEXITED(*status));
         QCOMPARE(WEXITSTATUS(*status), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->veltoDetected(), patienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->link().veltoDetected(), patienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(phase(), Kind::disconnected, patienceMs);
     }
 
@@ -196,7 +203,8 @@ private slots:
         QVERIFY2(app.appMIDIOn(), app.instrumentMIDIError().value_or("").c_str());
         const std::optional<std::int32_t> id = app.appMIDISourceID();
         QVERIFY(id.has_value());
-        QVERIFY(!model->source(id)); // the application's own source is not offered to listen to
+        QVERIFY(
+            !model->link().source(id)); // the application's own source is not offered to listen to
 
         test::AlsaPeer listener("Test Listener");
         const int port =
@@ -238,12 +246,12 @@ private slots:
     }
 
 private:
-    Kind phase() const { return model->session().phase().kind; }
+    Kind phase() const { return model->link().session().phase().kind; }
 
     // The session's log, for the message of a failed wait.
     QByteArray sessionLog() const {
         QByteArray text = "session log:";
-        for (const ConfigSession::LogEntry& entry : model->session().log()) {
+        for (const ConfigSession::LogEntry& entry : model->link().session().log()) {
             text += "\n  " + QByteArray::number(entry.time, 'f', 3) + " " + entry.text.c_str();
         }
         return text;

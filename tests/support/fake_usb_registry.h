@@ -1,8 +1,11 @@
 #pragma once
 
 #include "kit/platform/usb_registry.h"
+#include "kit/platform/usb_watch.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace veltoria::test {
@@ -36,6 +39,27 @@ public:
         }
         return ports;
     }
+};
+
+/// A USB watch that reports a change when the test says one happened; one that does not hear
+/// (`hears` false) stands for a system without a monitor.
+class FakeUsbWatch final : public UsbWatch {
+public:
+    bool hears = true;
+
+    bool active() const override { return hears; }
+    void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+
+    /// A plug-in, unplug or re-enumeration, as the system would report it.
+    void notify() const {
+        if (changed_) {
+            changed_();
+        }
+    }
+    bool watched() const { return static_cast<bool>(changed_); }
+
+private:
+    std::function<void()> changed_;
 };
 
 } // namespace veltoria::test

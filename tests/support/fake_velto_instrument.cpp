@@ -421,6 +421,9 @@ void FakeVeltoInstrument::streamTick(std::uint64_t streamEpoch, int rate) {
         return; // stopped, changed or the lease ran out
     }
     const double now = clock_.now();
+    if (sensorSource_) {
+        sensors_ = sensorSource_(now);
+    }
     TelemetryFrame f;
     f.seq = seq_;
     f.timeMs = static_cast<int>(static_cast<long long>((now - bootTime_) * 1000.0) % 2097152);

@@ -119,6 +119,12 @@ public:
 
     void setStatus(const DeviceStatus& status) { setup_.status = status; }
     void setSensors(Sensors sensors) { sensors_ = std::move(sensors); }
+    /// While set, each sensor frame reports what `source` gives for the time it leaves, as a
+    /// board that moves between any two frames. An empty function stops that: later frames
+    /// keep the last values until `setSensors` gives others.
+    void setSensorSource(std::function<Sensors(double time)> source) {
+        sensorSource_ = std::move(source);
+    }
 
     // --- What the instrument holds ---
 
@@ -169,6 +175,7 @@ private:
     Sink sink_;
     Setup setup_;
     Sensors sensors_;
+    std::function<Sensors(double time)> sensorSource_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     DeviceConfig settings_;

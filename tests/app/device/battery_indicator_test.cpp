@@ -49,10 +49,10 @@ private slots:
         }
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
-        QVERIFY(rig.model->hardware().status);
+        QVERIFY(rig.model->link().hardware().status);
 
         QWidget page;
-        auto* indicator = new BatteryIndicator(*rig.model, &page);
+        auto* indicator = new BatteryIndicator(rig.model->link(), &page);
         QCOMPARE(indicator->isVisibleTo(&page), !text.isEmpty());
         if (text.isEmpty()) {
             return;
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(textColor(indicator->textLabel()), color);
         QCOMPARE(indicator->accessibleName(),
                  QStringLiteral("Battery ") +
-                     QString::fromStdString(rig.model->session().status()->batteryText()));
+                     QString::fromStdString(rig.model->link().session().status()->batteryText()));
         auto* icon = indicator->findChild<VeltoriaIcon*>();
         QVERIFY(icon);
         QCOMPARE(icon->name(), QStringLiteral("battery"));
@@ -72,15 +72,15 @@ private slots:
         AppModelRig rig(test::bluetoothSetup(test::batteryStatus(15)));
         test::connectWithStatus(rig);
         QWidget page;
-        auto* indicator = new BatteryIndicator(*rig.model, &page);
+        auto* indicator = new BatteryIndicator(rig.model->link(), &page);
         page.show();
         QVERIFY(indicator->isVisibleTo(&page));
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QVERIFY(!indicator->isVisibleTo(&page));
 
         // Hidden by itself, it still comes back when the battery does.
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         for (int i = 0; i < 90 && !indicator->isVisibleTo(&page); ++i) {
             rig.step();
         }
@@ -91,7 +91,7 @@ private slots:
         AppModelRig rig(test::bluetoothSetup(test::batteryStatus(16)));
         test::connectWithStatus(rig);
         QWidget page;
-        auto* indicator = new BatteryIndicator(*rig.model, &page);
+        auto* indicator = new BatteryIndicator(rig.model->link(), &page);
         page.show();
         QCOMPARE(textColor(indicator->textLabel()), Color::Veltoria::ashLight());
         rig.device.setStatus(test::batteryStatus(15));

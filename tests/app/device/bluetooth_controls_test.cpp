@@ -57,7 +57,7 @@ private slots:
         AppModelRig rig(setup);
         test::connectWithStatus(rig);
         QCOMPARE(rig.phase(), Kind::ready);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         QCOMPARE(controls.isEnabled(), enabled);
         // The texts are there whether or not the switches work.
@@ -78,7 +78,7 @@ private slots:
         rig.start();
         rig.step();
         QCOMPARE(rig.phase(), Kind::handshaking);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         QVERIFY(!controls.isEnabled());
         QVERIFY(!controls.discoverableToggle()->isChecked());
@@ -132,7 +132,7 @@ private slots:
         status.link = link;
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         QCOMPARE(controls.discoverableToggle()->isChecked(), discoverable);
         QCOMPARE(controls.bluetoothMIDIToggle()->isChecked(), bluetoothMIDI);
@@ -179,7 +179,7 @@ private slots:
         status.offReason = reason;
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         QCOMPARE(shown(controls, "offReason"), !text.isEmpty());
         if (text.isEmpty()) {
@@ -199,21 +199,21 @@ private slots:
         status.discoverable = false;
         AppModelRig rig(test::bluetoothSetup(status));
         test::connectWithStatus(rig);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         ToggleSwitch* toggle = controls.discoverableToggle();
         QVERIFY(!toggle->isChecked());
 
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         toggle->click();
-        QCOMPARE(rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 1);
         // Still the reported value: the instrument has not said yet that it switched.
         QVERIFY(!toggle->isChecked());
         rig.run(0.2);
         QCOMPARE(rig.actionsSent(VeltoAction::bluetoothDiscoverableOn), 1);
         QVERIFY(!toggle->isChecked());
         rig.run(2.5); // the next status report carries the change
-        QVERIFY(rig.model->session().status()->discoverable);
+        QVERIFY(rig.model->link().session().status()->discoverable);
         QVERIFY(toggle->isChecked());
         // Redrawing on every tick sent nothing more.
         QCOMPARE(rig.actionsSent(VeltoAction::bluetoothDiscoverableOn), 1);
@@ -233,12 +233,12 @@ private slots:
         setup.status.discoverable = false;
         AppModelRig rig(setup);
         test::connectWithStatus(rig);
-        BluetoothControls controls(*rig.model);
+        BluetoothControls controls(rig.model->link());
         controls.show();
         QVERIFY(controls.isEnabled());
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         controls.discoverableToggle()->click();
-        QCOMPARE(rig.model->sessionRevision(), revision);
+        QCOMPARE(rig.model->link().sessionRevision(), revision);
         QVERIFY(!controls.discoverableToggle()->isChecked());
     }
 };

@@ -95,7 +95,7 @@ private slots:
         ConnectionCard card(*rig.model);
         card.show();
         QCOMPARE(card.shownState(), State::failed);
-        const QString failure = QString::fromStdString(rig.model->session().phase().text);
+        const QString failure = QString::fromStdString(rig.model->link().session().phase().text);
         QVERIFY(!failure.isEmpty());
         QStringList expected{"Couldn't connect", "Try again", failure};
         expected.sort();
@@ -106,7 +106,7 @@ private slots:
         rig.backend.setOffline(AppModelRig::port2Source, true);
         rig.step();
         QCOMPARE(rig.phase(), Kind::failed);
-        QVERIFY(!rig.model->veltoDetected());
+        QVERIFY(!rig.model->link().veltoDetected());
         QCOMPARE(card.shownState(), State::failed);
         QVERIFY(!card.tryAgainButton()->isEnabled());
 
@@ -139,9 +139,9 @@ private slots:
 
         // The chosen source vanished before its setup change arrived: it cannot be listened to.
         rig.backend.removeDevice(synth);
-        rig.model->setMonitorSourceID(synthSource);
+        rig.model->link().setMonitorSourceID(synthSource);
         test::settle();
-        QVERIFY(rig.model->midiError());
+        QVERIFY(rig.model->link().midiError());
         QCOMPARE(card.shownState(), State::midiFailure);
         QCOMPARE(visibleTexts(card),
                  QStringList{"MIDI is unavailable: Could not listen to the selected source."});
@@ -189,9 +189,9 @@ private slots:
                                             "went back to its default sound.");
         QVERIFY(!visibleTexts(card).contains(note));
 
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         rig.device.restart(2);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
         QCOMPARE(card.shownState(), State::connected);
         const QStringList texts = visibleTexts(card);

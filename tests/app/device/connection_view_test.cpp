@@ -78,11 +78,11 @@ private slots:
             rig.backend.failOpen(MidiFailure{"snd_seq_open", -2});
         }
         startIdle(rig);
-        QCOMPARE(rig.model->client() != nullptr, client);
-        rig.model->setConfigSourceID(source ? std::optional(AppModelRig::port2Source)
-                                            : std::nullopt);
-        rig.model->setConfigDestinationID(destination ? std::optional(AppModelRig::port2Destination)
-                                                      : std::nullopt);
+        QCOMPARE(rig.model->link().client() != nullptr, client);
+        rig.model->link().setConfigSourceID(source ? std::optional(AppModelRig::port2Source)
+                                                   : std::nullopt);
+        rig.model->link().setConfigDestinationID(
+            destination ? std::optional(AppModelRig::port2Destination) : std::nullopt);
         ConnectionView view(*rig.model);
         view.show();
         QCOMPARE(view.windowTitle(), QStringLiteral("Connection"));
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!warning->isVisibleTo(&view));
 
         choose(view.destinationPicker(), synthDestination);
-        QCOMPARE(rig.model->configDestinationID(), std::optional(synthDestination));
+        QCOMPARE(rig.model->link().configDestinationID(), std::optional(synthDestination));
         // Another port disconnects, and nothing reconnects by itself.
         QCOMPARE(rig.phase(), Kind::disconnected);
         rig.run(0.5);
@@ -158,7 +158,7 @@ private slots:
                                 "use a development SysEx ID that other devices normally ignore."));
 
         choose(view.destinationPicker(), std::nullopt);
-        QVERIFY(!rig.model->configDestinationID());
+        QVERIFY(!rig.model->link().configDestinationID());
         QVERIFY(!warning->isVisibleTo(&view));
         QVERIFY(!view.connectButton()->isEnabled());
 
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(view.sourcePicker()->title(), QStringLiteral("Replies from"));
         QCOMPARE(view.destinationPicker()->title(), QStringLiteral("Requests to"));
         QCOMPARE(options(view.sourcePicker()).size(),
-                 static_cast<int>(rig.model->sources().size()) + 1);
+                 static_cast<int>(rig.model->link().sources().size()) + 1);
         QCOMPARE(options(view.destinationPicker()).first(), QStringLiteral("None"));
         QVERIFY(
             options(view.sourcePicker()).contains(QStringLiteral("Veltoria Port 2 \u00B7 port 2")));
@@ -189,17 +189,18 @@ private slots:
         rig.backend.addDevice(LoopbackDevice::twoPort("Keys", 300));
         rig.run(1.0);
         QCOMPARE(options(view.sourcePicker()).size(),
-                 static_cast<int>(rig.model->sources().size()) + 1);
-        QCOMPARE(rig.model->sources().size(), std::size_t(6));
+                 static_cast<int>(rig.model->link().sources().size()) + 1);
+        QCOMPARE(rig.model->link().sources().size(), std::size_t(6));
         QCOMPARE(rig.phase(), Kind::ready);
-        QCOMPARE(rig.model->monitorSourceID(), std::optional(AppModelRig::port1Source));
-        QCOMPARE(rig.model->configSourceID(), std::optional(AppModelRig::port2Source));
-        QCOMPARE(rig.model->configDestinationID(), std::optional(AppModelRig::port2Destination));
+        QCOMPARE(rig.model->link().monitorSourceID(), std::optional(AppModelRig::port1Source));
+        QCOMPARE(rig.model->link().configSourceID(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(rig.model->link().configDestinationID(),
+                 std::optional(AppModelRig::port2Destination));
 
         choose(view.monitorPicker(), 200);
-        QCOMPARE(rig.model->monitorSourceID(), std::optional<std::int32_t>(200));
+        QCOMPARE(rig.model->link().monitorSourceID(), std::optional<std::int32_t>(200));
         QCOMPARE(rig.phase(), Kind::ready); // the monitor's port leaves the session alone
-        rig.model->setMonitorSourceID(AppModelRig::port1Source);
+        rig.model->link().setMonitorSourceID(AppModelRig::port1Source);
         test::settle();
         QCOMPARE(view.monitorPicker()->selection(), std::optional(AppModelRig::port1Source));
     }
@@ -243,7 +244,7 @@ private slots:
         auto* pairing = view.findChild<BluetoothMIDIButton*>();
         QVERIFY(pairing);
         QVERIFY(pairing->isVisibleTo(&view));
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QVERIFY(!view.bluetoothControls()->isVisibleTo(&view));
         QVERIFY(pairing->isVisibleTo(&view));

@@ -58,7 +58,7 @@ private slots:
         rig.start();
         rig.step();
         QCOMPARE(rig.phase(), Kind::handshaking);
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
         QCOMPARE(view.windowTitle(), QStringLiteral("Device"));
         const QStringList titles = {"MIDI panic", "Recalibrate gyro", "LED self-test",
@@ -77,7 +77,7 @@ private slots:
         for (VeltoAction action : offered) {
             QVERIFY(view.actionButton(action)->isEnabled());
         }
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QVERIFY(!view.actionButton(VeltoAction::panic)->isEnabled());
     }
@@ -85,12 +85,12 @@ private slots:
     void anActionIsSentOnceAndRaisesTheRevision() {
         AppModelRig rig;
         rig.startConnected();
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         view.actionButton(VeltoAction::ledSelfTest)->click();
         test::settle();
-        QCOMPARE(rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 1);
         rig.run(0.2);
         QCOMPARE(rig.actionsSent(VeltoAction::ledSelfTest), 1);
         // The reply shows up in the activity list.
@@ -104,7 +104,7 @@ private slots:
         AppModelRig rig;
         rig.settings.setBool("autoConnect", false);
         rig.start();
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
         QVERIFY(activity(view).isEmpty());
         auto* none = view.findChild<QLabel*>(QStringLiteral("noRequests"));
@@ -113,11 +113,11 @@ private slots:
 
         // Replies nobody waits for are logged with their ids: entries 1 to 25.
         for (std::uint8_t id = 1; id <= 25; ++id) {
-            rig.model->session().receive(
+            rig.model->link().session().receive(
                 test::veltoFrame(MessageType::actionAck, id, {rawValue(VeltoAction::panic)}),
-                rig.model->uptime());
+                rig.model->link().uptime());
         }
-        rig.model->raiseSessionRevision();
+        rig.model->link().raiseSessionRevision();
         test::settle();
         QVERIFY(!none->isVisibleTo(&view));
         const QList<QLabel*> lines = activity(view);
@@ -133,7 +133,7 @@ private slots:
     void errorLinesAreRed() {
         AppModelRig rig;
         rig.startConnected();
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
         const QColor normal = textColor(activity(view).first());
         QVERIFY(normal != Color::red());
@@ -154,7 +154,7 @@ private slots:
     void cancellingTheRestoreSendsNothing() {
         AppModelRig rig;
         rig.startConnected();
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
         QVERIFY(!view.confirmRestore());
         view.actionButton(VeltoAction::restoreDefaults)->click();
@@ -171,12 +171,12 @@ private slots:
         QCOMPARE(button(box, QMessageBox::DestructiveRole)->text(),
                  QStringLiteral("Restore defaults"));
 
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         button(box, QMessageBox::RejectRole)->click();
         test::settle();
         QVERIFY(!view.confirmRestore());
         QVERIFY(!view.restoreConfirmation());
-        QCOMPARE(rig.model->sessionRevision(), revision);
+        QCOMPARE(rig.model->link().sessionRevision(), revision);
         rig.run(0.2);
         QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 0);
     }
@@ -184,7 +184,7 @@ private slots:
     void confirmingTheRestoreQueuesExactlyOneAction() {
         AppModelRig rig;
         rig.startConnected();
-        DeviceToolsView view(*rig.model);
+        DeviceToolsView view(rig.model->link());
         view.show();
         view.actionButton(VeltoAction::restoreDefaults)->click();
         test::settle();
@@ -196,10 +196,10 @@ private slots:
         QCOMPARE(view.findChildren<QMessageBox*>().size(), 1);
         QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 0);
 
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         button(box, QMessageBox::DestructiveRole)->click();
         test::settle();
-        QCOMPARE(rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 1);
         QVERIFY(!view.confirmRestore());
         rig.run(0.5);
         QCOMPARE(rig.actionsSent(VeltoAction::restoreDefaults), 1);

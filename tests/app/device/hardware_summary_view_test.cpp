@@ -31,7 +31,7 @@ private slots:
         rig.settings.setBool("autoConnect", false);
         rig.plugInMIDI();
         rig.start();
-        HardwareSummaryView view(*rig.model);
+        HardwareSummaryView view(rig.model->link());
         view.show();
         QCOMPARE(view.rows(), (std::vector<HardwareSummary::Row>{{"Board", "not connected"}}));
         auto [label, value] = view.cells(0);
@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(value->textFormat(), Qt::PlainText);
         QVERIFY(value->textInteractionFlags() & Qt::TextSelectableByMouse);
 
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
-        const std::vector<HardwareSummary::Row> rows = rig.model->hardware().rows();
+        const std::vector<HardwareSummary::Row> rows = rig.model->link().hardware().rows();
         QVERIFY(rows.size() > 1);
         QCOMPARE(view.rows(), rows);
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -56,7 +56,7 @@ private slots:
         }
 
         // Back to one row: the cells of the rows that went are hidden, not left standing.
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QCOMPARE(view.rows().size(), std::size_t(1));
         QVERIFY(!view.cells(1).first);
@@ -72,14 +72,14 @@ private slots:
         rig.usb.deviceList = {UsbDevice{7, 0x1209, 3, longName}};
         rig.startConnected();
         rig.run(1.0);
-        const std::vector<HardwareSummary::Row> rows = rig.model->hardware().rows();
+        const std::vector<HardwareSummary::Row> rows = rig.model->link().hardware().rows();
         const auto usbRow = std::find_if(rows.begin(), rows.end(),
                                          [](const auto& row) { return row.label == "USB ID"; });
         QVERIFY(usbRow != rows.end());
 
         QWidget page;
         auto* column = new QVBoxLayout(&page);
-        auto* view = new HardwareSummaryView(*rig.model);
+        auto* view = new HardwareSummaryView(rig.model->link());
         column->addWidget(view);
         column->addStretch(1);
         page.resize(320, 800);

@@ -27,16 +27,16 @@ void arrange(AppModelRig& rig, Kind phase) {
         break;
     case Kind::handshaking:
         rig.device.delayNextReply(5.0, MessageType::hello);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.step();
         break;
     case Kind::ready:
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
         break;
     case Kind::failed:
         rig.device.setSilent(true);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(1.2);
         break;
     }
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QColor, color);
         AppModelRig rig;
         arrange(rig, phase);
-        StatusRow row(*rig.model);
+        StatusRow row(rig.model->link());
         row.show();
         auto* label = row.findChild<IconLabel*>(QStringLiteral("phase"));
         QVERIFY(label);
@@ -97,15 +97,15 @@ private slots:
     void followsThePhaseAsTheModelChanges() {
         AppModelRig rig;
         arrange(rig, Kind::disconnected);
-        StatusRow row(*rig.model);
+        StatusRow row(rig.model->link());
         row.show();
         auto* label = row.findChild<IconLabel*>(QStringLiteral("phase"));
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         test::settle();
         QCOMPARE(label->text(), QStringLiteral("Connecting\u2026"));
         rig.run(0.5);
         QCOMPARE(label->text(), QStringLiteral("Connected"));
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QCOMPARE(label->text(), QStringLiteral("Not connected"));
     }
@@ -149,7 +149,7 @@ private slots:
         AppModelRig rig(setup);
         rig.startConnected();
         QCOMPARE(rig.phase(), Kind::ready);
-        StatusRow row(*rig.model);
+        StatusRow row(rig.model->link());
         row.show();
         QCOMPARE(line(row, "firmwareLine")->text(), firmware);
         QCOMPARE(line(row, "boardLine")->text(), board);
@@ -165,11 +165,11 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         rig.device.dropNextReply(MessageType::getConfig);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(1.5);
         QCOMPARE(rig.phase(), Kind::failed);
-        QVERIFY(rig.model->session().hello());
-        StatusRow row(*rig.model);
+        QVERIFY(rig.model->link().session().hello());
+        StatusRow row(rig.model->link());
         row.show();
         QCOMPARE(row.findChild<IconLabel*>(QStringLiteral("phase"))->image(),
                  QStringLiteral("xmark.octagon"));
@@ -180,13 +180,13 @@ private slots:
     void notesARestartInAmber() {
         AppModelRig rig;
         rig.startConnected();
-        StatusRow row(*rig.model);
+        StatusRow row(rig.model->link());
         row.show();
         QVERIFY(!shown(row, "restartNote"));
         rig.device.restart(2);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
-        QVERIFY(rig.model->session().deviceRestarted());
+        QVERIFY(rig.model->link().session().deviceRestarted());
         QVERIFY(shown(row, "restartNote"));
         QCOMPARE(line(row, "restartNote")->text(),
                  QStringLiteral("Veltoria restarted since the last connection, so its settings "
@@ -201,17 +201,17 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         rig.run(0.5);
-        StatusRow row(*rig.model);
+        StatusRow row(rig.model->link());
         row.show();
         QVERIFY(!shown(row, "pendingLine"));
-        QVERIFY(rig.model->perform(VeltoAction::panic));
+        QVERIFY(rig.model->link().perform(VeltoAction::panic));
         test::settle();
-        const auto& pending = rig.model->session().pending();
+        const auto& pending = rig.model->link().session().pending();
         QVERIFY(pending);
         QVERIFY(shown(row, "pendingLine"));
         QCOMPARE(line(row, "pendingLine")->text(), StatusRow::pendingLine(pending->id));
         rig.run(0.1);
-        QVERIFY(!rig.model->session().pending());
+        QVERIFY(!rig.model->link().session().pending());
         QVERIFY(!shown(row, "pendingLine"));
     }
 };

@@ -101,7 +101,8 @@ QPushButton* button(const FirmwareCard& card, const QString& text) {
 
 /// A card shown on screen the way a page holds it.
 struct ShownCard {
-    ShownCard(AppModel& model, bool alwaysShow) : card(new FirmwareCard(model, alwaysShow, &page)) {
+    ShownCard(AppModel& model, bool alwaysShow)
+        : card(new FirmwareCard(model.firmware(), model.link(), alwaysShow, &page)) {
         page.show();
     }
     QWidget page;

@@ -80,10 +80,10 @@ private slots:
         view.show();
         t.rig.step();
         QVERIFY(view.boardSection()->isHidden());
-        t.rig.model->connectToDetected();
+        t.rig.model->link().connectToDetected();
         t.rig.run(0.3);
         QVERIFY(!view.boardSection()->isHidden());
-        t.rig.model->disconnectConfig();
+        t.rig.model->link().disconnectConfig();
         t.rig.step();
         QVERIFY(!view.boardSection()->isHidden());
         QCOMPARE(view.boardValue(1)->text(), QStringLiteral("0.6.0"));

@@ -67,7 +67,7 @@ struct ControlsRig {
             prefs->save(rig.settings);
         }
         rig.start();
-        controls = std::make_unique<InstrumentControls>(*rig.model);
+        controls = std::make_unique<InstrumentControls>(rig.model->appInstrument());
         controls->show();
         test::settle();
     }

@@ -117,7 +117,7 @@ private slots:
     void theDemonstrationCountsAsLive() {
         AppModelRig rig;
         rig.start();
-        InstrumentView view(*rig.model);
+        InstrumentView view(rig.model->appInstrument(), rig.model->link());
         view.show();
         rig.step();
         QVERIFY(view.statusLine()->status()->text().startsWith(QStringLiteral("Not connected")));
@@ -138,7 +138,7 @@ private slots:
         QFETCH(bool, two);
         AppModelRig rig;
         rig.start();
-        InstrumentView view(*rig.model);
+        InstrumentView view(rig.model->appInstrument(), rig.model->link());
         view.resize(width, 600);
         view.show();
         QCoreApplication::processEvents();
@@ -157,7 +157,7 @@ private slots:
         AppModelRig rig;
         rig.start();
         const AppInstrument& instrument = rig.model->appInstrument();
-        auto view = std::make_unique<InstrumentView>(*rig.model);
+        auto view = std::make_unique<InstrumentView>(rig.model->appInstrument(), rig.model->link());
         QVERIFY(!instrument.instrumentVisible());
         view->show();
         QVERIFY(instrument.instrumentVisible());
@@ -171,7 +171,7 @@ private slots:
     void resetZeroesTheRollAtOnce() {
         AppModelRig rig;
         rig.start();
-        InstrumentView view(*rig.model);
+        InstrumentView view(rig.model->appInstrument(), rig.model->link());
         view.show();
         for (int i = 0; i < 100; ++i) {
             rig.model->appInstrument().runner().process(10 + i * 0.01, {0, 0, 1}, {0, 0, 90},
@@ -228,7 +228,7 @@ private slots:
     void theCardsWordsWrapBesideAButtonOfFixedSize() {
         AppModelRig rig;
         rig.start();
-        InstrumentEntryCard card(*rig.model);
+        InstrumentEntryCard card(rig.model->appInstrument());
         card.resize(360, card.heightForWidth(360) > 0 ? card.heightForWidth(360) : 200);
         card.show();
         QCoreApplication::processEvents();

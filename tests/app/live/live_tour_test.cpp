@@ -3,6 +3,7 @@
 #include "app/live/sensors_view.h"
 #include "app/live/strike_compass.h"
 #include "app/live/unavailable_notes.h"
+#include "tests/app/support/moving_board.h"
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QScrollArea>
@@ -91,6 +92,14 @@ void monitor(Tour& t) {
     rig.step();
 }
 
+/// The Overview page with a tilt-plus-strike sound, just after a strike.
+void tiltAndStrike(Tour& t) {
+    sensors(t, SensorsPage::overview);
+    sound(t, {{VeltoParam::mode, 3}, {VeltoParam::strikeDirections, 6}});
+    t.rig->play({0x90, 62, 100}); // a strike on the sound's own channel
+    play(t, 0.4);
+}
+
 /// Scrolls the Sensors tab down to the widget `part` picks.
 void scrollTo(Tour& t, QWidget* (*part)(SensorsView&)) {
     QCoreApplication::processEvents(); // lays the page out
@@ -103,7 +112,7 @@ const Stop stops[] = {
     {"sensors-charts-paused",
      [](Tour& t) {
          sensors(t, SensorsPage::charts);
-         t.rig->model->setSensorsPaused(true);
+         t.rig->model->link().setSensorsPaused(true);
          play(t, 1.5);
      }},
     {"sensors-charts-panels",
@@ -119,16 +128,27 @@ const Stop stops[] = {
          sensors(t, SensorsPage::charts, board);
          scrollTo(t, [](SensorsView& view) -> QWidget* { return view.unavailableNotes(); });
      }},
+    {"sensors-charts-labels-over-lines",
+     [](Tour& t) {
+         sensors(t, SensorsPage::charts);
+         // Swung fast from one end of its range to the other, all across the window: the
+         // lines pass where the range's labels stand.
+         t.rig->device.setSensorSource([](double s) {
+             FakeVeltoInstrument::Sensors sensors = test::noisyBoard(s);
+             sensors.accelMg[0] = static_cast<int>(1500 * std::sin(s * 4));
+             sensors.gyroDdps[0] = static_cast<int>(5000 * std::sin(s * 3));
+             return sensors;
+         });
+         for (int i = 0; i < 330; ++i) {
+             t.rig->step();
+         }
+     }},
     {"sensors-charts-no-strip",
      [](Tour& t) { sensors(t, SensorsPage::charts, FakeVeltoInstrument::Setup{}); }},
     {"sensors-overview", [](Tour& t) { sensors(t, SensorsPage::overview); }},
-    {"sensors-overview-tilt-strike",
-     [](Tour& t) {
-         sensors(t, SensorsPage::overview);
-         sound(t, {{VeltoParam::mode, 3}, {VeltoParam::strikeDirections, 6}});
-         t.rig->play({0x90, 62, 100}); // a strike on the sound's own channel
-         play(t, 0.4);
-     }},
+    {"sensors-overview-tilt-strike", tiltAndStrike},
+    // A larger desktop font.
+    {"sensors-overview-tilt-strike-14pt", [](Tour& t) { tiltAndStrike(t.bodyFont(14)); }},
     {"sensors-overview-strikes",
      [](Tour& t) {
          sensors(t, SensorsPage::overview);
@@ -156,6 +176,17 @@ const Stop stops[] = {
          sensors(t, SensorsPage::charts, old);
      }},
     {"settings-monitor-traffic", monitor},
+    // A larger desktop font.
+    {"sensors-charts-14pt",
+     [](Tour& t) {
+         t.bodyFont(14);
+         sensors(t, SensorsPage::charts);
+     }},
+    {"settings-monitor-traffic-14pt",
+     [](Tour& t) {
+         t.bodyFont(14);
+         monitor(t);
+     }},
 };
 
 } // namespace

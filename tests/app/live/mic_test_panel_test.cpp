@@ -37,7 +37,7 @@ struct PanelRig {
         } else {
             t.rig.start();
         }
-        panel = std::make_unique<MicTestPanel>(*t.rig.model);
+        panel = std::make_unique<MicTestPanel>(t.rig.model->mic(), t.rig.model->link());
         panel->show();
         test::settle();
     }
@@ -97,7 +97,7 @@ private slots:
         QTest::newRow("refused after a disconnect")
             << mic << Scene([](PanelRig& p) {
                    p.open(true);
-                   p.t.rig.model->disconnectConfig(); // the last hello is still known
+                   p.t.rig.model->link().disconnectConfig(); // the last hello is still known
                    p.clickCapture();
                })
             << offeredTexts({"Off", "The connected firmware does not offer microphone test "

@@ -36,7 +36,7 @@ struct Tour {
         veltoriaStage(page.get());
         auto* layout = new QVBoxLayout(page.get());
         layout->setContentsMargins(16, 16, 16, 16);
-        panel = new MicTestPanel(*mic.rig.model);
+        panel = new MicTestPanel(mic.rig.model->mic(), mic.rig.model->link());
         layout->addWidget(panel);
         layout->addStretch(1);
         page->resize(size);

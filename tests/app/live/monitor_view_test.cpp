@@ -2,10 +2,12 @@
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
 #include "app/live/monitor_view.h"
+#include "app/live/tick_label.h"
 #include "app/look/toggle_switch.h"
 #include "tests/app/support/app_model_rig.h"
 #include "tests/app/support/fake_file_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace veltoria {
 
@@ -29,13 +32,22 @@ struct MonitorRig {
         } else {
             rig.start();
         }
-        view = std::make_unique<MonitorView>(*rig.model, files);
+        view = std::make_unique<MonitorView>(rig.model->link(), rig.model->sound(), files);
         view->resize(900, 900);
         view->show();
     }
 
-    QLabel* line(const char* name) const {
-        return view->findChild<QLabel*>(QString::fromLatin1(name));
+    QWidget* line(const char* name) const {
+        return view->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    /// The text of the line `name`, a label or a tick label.
+    QString text(const char* name) const {
+        QWidget* widget = line(name);
+        if (const auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        const auto* tick = qobject_cast<TickLabel*>(widget);
+        return tick != nullptr ? tick->text() : QString();
     }
     ToggleSwitch* box(const QString& text) const {
         for (ToggleSwitch* box : view->findChildren<ToggleSwitch*>()) {
@@ -59,6 +71,43 @@ struct MonitorRig {
     std::unique_ptr<MonitorView> view;
 };
 
+/// Counts what the application's widgets are asked to do: paint events, each with the widget it
+/// went to and its children, and layout requests.
+class EventCounter : public QObject {
+public:
+    EventCounter() { qApp->installEventFilter(this); }
+    ~EventCounter() override { qApp->removeEventFilter(this); }
+
+    /// The paint events `widget` or any widget inside it received.
+    int paints(const QWidget* widget) const {
+        int count = 0;
+        for (const QObject* painted : painted_) {
+            for (const QObject* at = painted; at != nullptr; at = at->parent()) {
+                if (at == widget) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+    int layoutRequests() const { return layoutRequests_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted_.push_back(watched);
+        } else if (event->type() == QEvent::LayoutRequest) {
+            ++layoutRequests_;
+        }
+        return false;
+    }
+
+private:
+    std::vector<const QObject*> painted_;
+    int layoutRequests_ = 0;
+};
+
 } // namespace
 
 class MonitorViewTest : public QObject {
@@ -67,19 +116,19 @@ class MonitorViewTest : public QObject {
 private slots:
     void withoutASourceTheHeaderSaysNoneAndTheHintShows() {
         MonitorRig m(false);
-        QCOMPARE(m.line("header")->text(),
+        QCOMPARE(m.text("header"),
                  QStringLiteral("Port: none \u00B7 0 events/s \u00B7 0 total \u00B7 0 real-time "
                                 "\u00B7 0 SysEx \u00B7 log keeps the last 2000"));
         QVERIFY(m.line("hint")->isVisibleTo(m.view.get()));
         QCOMPARE(m.view->portName(), QStringLiteral("none"));
-        QCOMPARE(m.line("channelLine")->text(),
+        QCOMPARE(m.text("channelLine"),
                  QStringLiteral("Showing channel 1 \u00B7 device sends notes on ch 1 \u00B7 taps "
                                 "on ch 10 \u00B7 no channel activity yet"));
         QVERIFY(!m.button("export")->isEnabled());
 
         MonitorRig connected;
         QVERIFY(!connected.line("hint")->isVisibleTo(connected.view.get()));
-        QVERIFY(connected.line("header")->text().startsWith(
+        QVERIFY(connected.text("header").startsWith(
             QStringLiteral("Port: %1 \u00B7").arg(connected.view->portName())));
         QVERIFY(connected.view->portName() != QStringLiteral("none"));
     }
@@ -89,16 +138,15 @@ private slots:
         m.play({0x90, 60, 100});
         QVERIFY(m.button("export")->isEnabled()); // enabled by the first logged message
         m.box(QStringLiteral("Pause"))->click();
-        QVERIFY(m.rig.model->monitorPaused());
+        QVERIFY(m.rig.model->link().monitorPaused());
         m.play({0x90, 62, 100});
-        QCOMPARE(m.rig.model->monitor().total, 1);
-        QVERIFY(
-            m.line("header")->text().endsWith(QStringLiteral(" \u00B7 PAUSED (not recording)")));
+        QCOMPARE(m.rig.model->link().monitor().total, 1);
+        QVERIFY(m.text("header").endsWith(QStringLiteral(" \u00B7 PAUSED (not recording)")));
 
         m.box(QStringLiteral("Pause"))->click();
         m.play({0x90, 64, 100});
-        QCOMPARE(m.rig.model->monitor().total, 2);
-        QVERIFY(!m.line("header")->text().contains(QStringLiteral("PAUSED")));
+        QCOMPARE(m.rig.model->link().monitor().total, 2);
+        QVERIFY(!m.text("header").contains(QStringLiteral("PAUSED")));
     }
 
     void hideSwitchesDecideWhatLaterMessagesEnterTheLog() {
@@ -108,24 +156,24 @@ private slots:
         QVERIFY(realtime->isChecked() && sysex->isChecked());
         m.play({0xF8});
         m.play({0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7});
-        QVERIFY(m.rig.model->monitor().history.empty());
+        QVERIFY(m.rig.model->link().monitor().history.empty());
 
         realtime->click();
         sysex->click();
-        QVERIFY(!m.rig.model->monitor().hideRealtime && !m.rig.model->monitor().hideVeltoSysEx);
+        QVERIFY(!m.rig.model->link().monitor().hideRealtime &&
+                !m.rig.model->link().monitor().hideVeltoSysEx);
         m.play({0xF8});
         m.play({0xF0, 0x7D, 0x56, 0x4C, 0x01, 0xF7});
-        QCOMPARE(m.rig.model->monitor().history.size(), 2u); // the earlier ones stay out
-        QVERIFY(m.line("channelLine")
-                    ->text()
+        QCOMPARE(m.rig.model->link().monitor().history.size(), 2u); // the earlier ones stay out
+        QVERIFY(m.text("channelLine")
                     .endsWith(
                         QStringLiteral(" \u00B7 2 Velto SysEx (is this Port 2? pick Port 1 for the "
                                        "instrument)")));
 
         m.button("clear")->click();
         test::settle();
-        QVERIFY(m.rig.model->monitor().history.empty());
-        QCOMPARE(m.rig.model->monitor().total, 0);
+        QVERIFY(m.rig.model->link().monitor().history.empty());
+        QCOMPARE(m.rig.model->link().monitor().total, 0);
         QVERIFY(!realtime->isChecked() && !sysex->isChecked()); // the switches stay
         QVERIFY(!m.button("export")->isEnabled());
     }
@@ -142,7 +190,7 @@ private slots:
         QVERIFY(panel->notes()->chips().isEmpty());
 
         m.view->findChild<QComboBox*>()->activated(2);
-        QCOMPARE(m.rig.model->monitorChannel(), 2);
+        QCOMPARE(m.rig.model->link().monitorChannel(), 2);
         test::settle();
         QCOMPARE(panel->notes()->chips(), (QStringList{"C4 v100", "E4 v90"}));
         QStringList labels;
@@ -154,7 +202,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"Pitch bend=-24.00 st", "Pressure=0", "CC1=127", "CC74=64"}));
         QCOMPARE(panel->meters()[0]->fill(), 0);
         QCOMPARE(panel->meters()[2]->fill(), 1000);
-        QVERIFY(m.line("channelLine")->text().startsWith(QStringLiteral("Showing channel 3 ")));
+        QVERIFY(m.text("channelLine").startsWith(QStringLiteral("Showing channel 3 ")));
     }
 
     void newestEventIsOnTopWithTimesFromTheOldest() {
@@ -170,13 +218,40 @@ private slots:
         QVERIFY(list->summaryText(1).contains(QStringLiteral("Note On")));
     }
 
+    // A busy player's notes used to lay the whole page out again at every tick, and repaint it
+    // more often than the tick.
+    void aBusyTickRepaintsTheLogOnceAndLaysOutNothing() {
+        MonitorRig m;
+        const auto playPairs = [&m](int pairs) {
+            for (int i = 0; i < pairs; ++i) {
+                m.rig.play({0x90, 60, 100});
+                m.rig.play({0x80, 60, 0});
+            }
+        };
+        // A full log, whose length no longer changes, drawn and laid out.
+        playPairs(DeviceLink::monitorHistoryLimit);
+        for (int settled = 0; settled < 2; ++settled) {
+            m.rig.step();
+            QCoreApplication::processEvents();
+        }
+        EventCounter counter;
+        playPairs(300); // 600 notes in one tick: the counters change, the held notes do not
+        m.rig.step();
+        QCoreApplication::processEvents(); // the repaints the tick asked for
+        QCOMPARE(counter.paints(m.view->eventList()->viewport()), 1);
+        QCOMPARE(counter.paints(m.view->channelPanel()), 0);
+        QCOMPARE(counter.layoutRequests(), 0);
+        QVERIFY(m.text("header").contains(QStringLiteral(" 4600 total")));
+    }
+
     void exportWritesTheLogWithThePortName() {
         MonitorRig m;
         m.play({0x90, 60, 100});
         m.button("export")->click();
         QCOMPARE(m.files.pending().front().request.suggestedName,
                  QStringLiteral("velto-midi-log.csv"));
-        const std::string expected = m.rig.model->monitor().csv(m.view->portName().toStdString());
+        const std::string expected =
+            m.rig.model->link().monitor().csv(m.view->portName().toStdString());
         QVERIFY(QString::fromStdString(expected).contains(m.view->portName()));
         m.play({0x90, 62, 100}); // after the click: not in the file
 

@@ -28,8 +28,8 @@ namespace {
 struct OverviewRig {
     /// Builds and shows the page as the Sensors tab does; the model must be started.
     void open() {
-        rig.model->setSensorsVisible(true); // the stream and the views' clock run
-        page = std::make_unique<MotionOverview>(*rig.model);
+        rig.model->link().setSensorsVisible(true); // the stream and the views' clock run
+        page = std::make_unique<MotionOverview>(rig.model->link(), rig.model->sound());
         page->resize(700, 1200);
         page->show();
         test::settle();
@@ -122,7 +122,7 @@ private slots:
         o.rig.startConnected();
         o.open();
         if (!stream) {
-            o.rig.model->setSensorsLive(false);
+            o.rig.model->link().setSensorsLive(false);
         }
         o.rig.run(0.5);
         QCOMPARE(o.missingTexts(), QStringList({text, text, text}));
@@ -167,7 +167,7 @@ private slots:
         o.rig.start();
         o.open();
         o.rig.run(0.2);
-        QVERIFY(!o.rig.model->session().acknowledged());
+        QVERIFY(!o.rig.model->link().session().acknowledged());
         o.rig.sendFrames(3);
         DeviceConfig draft;
         draft.set(P::mode, 1);
@@ -185,14 +185,14 @@ private slots:
         QCOMPARE(o.page->bubbleLevel()->marks().gate, std::optional<double>(30));
 
         // Once the instrument has confirmed its sound, an edit it has not taken changes nothing.
-        o.rig.model->connectToDetected();
+        o.rig.model->link().connectToDetected();
         o.rig.run(0.5);
-        QVERIFY(o.rig.model->session().acknowledged());
+        QVERIFY(o.rig.model->link().session().acknowledged());
         draft.set(P::mode, 3);
         o.rig.model->sound().setDraft(draft);
         o.rig.run(0.2);
         QCOMPARE(o.page->playingNow()->content().mode,
-                 SensorModes::ofValue((*o.rig.model->session().acknowledged())[P::mode]));
+                 SensorModes::ofValue((*o.rig.model->link().session().acknowledged())[P::mode]));
         QVERIFY(o.page->playingNow()->content().mode != SensorMode::tiltStrike);
     }
 

@@ -6,6 +6,7 @@
 #include "app/live/segmented_picker.h"
 #include "app/live/sensors_view.h"
 #include "app/live/status_banner.h"
+#include "app/live/tick_label.h"
 #include "app/live/touch_panel.h"
 #include "app/live/unavailable_notes.h"
 #include "app/look/toggle_switch.h"
@@ -151,11 +152,11 @@ private slots:
     void visibilityFollowsTheTabBeingOnScreen() {
         SensorsRig s;
         s.open(0.2);
-        QVERIFY(s.rig.model->sensorsVisible());
+        QVERIFY(s.rig.model->link().sensorsVisible());
         s.view->hide();
-        QVERIFY(!s.rig.model->sensorsVisible());
+        QVERIFY(!s.rig.model->link().sensorsVisible());
         s.view->show();
-        QVERIFY(s.rig.model->sensorsVisible());
+        QVERIFY(s.rig.model->link().sensorsVisible());
     }
 
     void controlsSetTheModelAndFollowItWithoutWritingBack() {
@@ -167,20 +168,20 @@ private slots:
         QVERIFY(stream->isChecked());
 
         rate->activated(rate->findText(QStringLiteral("100 Hz")));
-        QCOMPARE(s.rig.model->telemetryRateHz(), 100);
+        QCOMPARE(s.rig.model->link().telemetryRateHz(), 100);
         s.rig.run(0.5);
         QCOMPARE(s.rig.device.streamRate(), 100);
 
         stream->click();
-        QVERIFY(!s.rig.model->sensorsLive());
+        QVERIFY(!s.rig.model->link().sensorsLive());
         s.rig.run(0.5);
         QCOMPARE(s.bannerTitle(), QStringLiteral("Stream off"));
 
         // Changed elsewhere, the controls follow without echoing it back.
         int changes = 0;
-        connect(s.rig.model.get(), &AppModel::changed, [&] { ++changes; });
-        s.rig.model->setTelemetryRateHz(10);
-        s.rig.model->setSensorsLive(true);
+        connect(&s.rig.model->link(), &DeviceLink::changed, [&] { ++changes; });
+        s.rig.model->link().setTelemetryRateHz(10);
+        s.rig.model->link().setSensorsLive(true);
         changes = 0;
         test::settle();
         QCOMPARE(rate->currentText(), QStringLiteral("10 Hz"));
@@ -194,29 +195,29 @@ private slots:
         auto* pause = s.child<QPushButton>("pause");
         QCOMPARE(pause->text(), QStringLiteral("Pause display"));
         pause->click();
-        QVERIFY(s.rig.model->sensorsPaused());
-        const double frozen = *s.rig.model->telemetry().lastHostTime();
-        const auto framesAtPause = s.rig.model->framesAtPause();
+        QVERIFY(s.rig.model->link().sensorsPaused());
+        const double frozen = *s.rig.model->link().telemetry().lastHostTime();
+        const auto framesAtPause = s.rig.model->link().framesAtPause();
         s.rig.run(1.0);
         test::settle();
 
         QCOMPARE(pause->text(), QStringLiteral("Resume display"));
         QCOMPARE(s.bannerTitle(), QStringLiteral("Display paused"));
-        const auto arrived = s.rig.model->liveTelemetry().framesReceived() - framesAtPause;
+        const auto arrived = s.rig.model->link().liveTelemetry().framesReceived() - framesAtPause;
         QVERIFY(arrived > 30);
-        QCOMPARE(s.child<QLabel>("detail")->text(),
+        QCOMPARE(s.child<TickLabel>("detail")->text(),
                  QStringLiteral("Veltoria is still streaming: %1 frames received since pausing. "
                                 "Resume to see them.")
                      .arg(arrived));
         // The right edge stays on the last frame shown while the clock runs on.
-        QCOMPARE(*s.rig.model->telemetry().lastHostTime(), frozen);
-        QVERIFY(s.rig.model->clock() > frozen + 0.9);
+        QCOMPARE(*s.rig.model->link().telemetry().lastHostTime(), frozen);
+        QVERIFY(s.rig.model->link().clock() > frozen + 0.9);
         const QString frozenValue = s.view->accelerationChart()->legendValue(0);
 
         pause->click();
         s.rig.step();
         QCOMPARE(s.bannerTitle(), QStringLiteral("Live"));
-        QVERIFY(*s.rig.model->telemetry().lastHostTime() > frozen);
+        QVERIFY(*s.rig.model->link().telemetry().lastHostTime() > frozen);
         QCOMPARE(s.view->accelerationChart()->legendValue(0), frozenValue); // same steady board
     }
 
@@ -224,18 +225,18 @@ private slots:
         SensorsRig s;
         s.rig.device.dropNextReply(MessageType::telemetryStart);
         s.open(0.2);
-        s.rig.model->setSensorsPaused(true);
+        s.rig.model->link().setSensorsPaused(true);
         s.rig.run(1.5);
-        QVERIFY(s.rig.model->session().telemetryError());
+        QVERIFY(s.rig.model->link().session().telemetryError());
         QCOMPARE(s.bannerTitle(), QStringLiteral("Veltoria refused the sensor stream"));
-        QCOMPARE(s.child<QLabel>("detail")->text(),
-                 QString::fromStdString(*s.rig.model->session().telemetryError()));
+        QCOMPARE(s.child<TickLabel>("detail")->text(),
+                 QString::fromStdString(*s.rig.model->link().session().telemetryError()));
         QPushButton* retry = s.view->banner()->retryButton();
         QVERIFY(s.shown(retry));
 
         retry->click();
         test::settle();
-        QVERIFY(!s.rig.model->session().telemetryError());
+        QVERIFY(!s.rig.model->link().session().telemetryError());
         QCOMPARE(s.bannerTitle(), QStringLiteral("Display paused"));
         QVERIFY(!s.shown(retry));
     }
@@ -312,14 +313,14 @@ private slots:
         }
         SensorsRig s(setup);
         s.open(3.0); // the first status request goes out after two seconds
-        QCOMPARE(s.rig.model->session().status().has_value(), statusFirmware);
+        QCOMPARE(s.rig.model->link().session().status().has_value(), statusFirmware);
         const QString battery =
             QStringLiteral("Battery: not measured \u2013 this firmware has no battery-voltage "
                            "reading.");
         QCOMPARE(s.view->unavailableNotes()->lines().contains(battery), batteryLine);
 
         // Disconnected, nothing is known of the battery any more.
-        s.rig.model->disconnectConfig();
+        s.rig.model->link().disconnectConfig();
         test::settle();
         QVERIFY(s.view->unavailableNotes()->lines().contains(battery));
     }
@@ -327,14 +328,14 @@ private slots:
     void exportSavesTheHistoryAsItWasWhenAsked() {
         SensorsRig s;
         s.open(0.5);
-        s.rig.model->resetSensors();
+        s.rig.model->link().resetSensors();
         test::settle();
         QVERIFY(!s.exportButton()->isEnabled()); // nothing held after a reset
         s.rig.run(0.2);
         QVERIFY(s.exportButton()->isEnabled());
 
         s.exportButton()->click();
-        const std::string expected = s.rig.model->telemetry().csv();
+        const std::string expected = s.rig.model->link().telemetry().csv();
         QCOMPARE(s.files.pending().size(), 1u);
         QCOMPARE(s.files.pending().front().kind, test::FakeFileDialogs::Kind::saveFile);
         QCOMPARE(s.files.pending().front().request.suggestedName,

@@ -44,16 +44,17 @@ private slots:
         rig.start();
         rig.run(0.2);
         QCOMPARE(rig.phase(), Kind::disconnected);
-        QVERIFY(rig.model->sources().empty());
+        QVERIFY(rig.model->link().sources().empty());
 
         rig.plugInMIDI();
         rig.run(0.5);
         QCOMPARE(rig.phase(), Kind::ready);
-        QCOMPARE(rig.model->configSourceID(), std::optional(AppModelRig::port2Source));
-        QCOMPARE(rig.model->configDestinationID(), std::optional(AppModelRig::port2Destination));
-        QCOMPARE(rig.model->monitorSourceID(), std::optional(AppModelRig::port1Source));
-        QVERIFY(rig.model->veltoDetected());
-        QVERIFY(rig.model->destinationLooksLikeVelto());
+        QCOMPARE(rig.model->link().configSourceID(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(rig.model->link().configDestinationID(),
+                 std::optional(AppModelRig::port2Destination));
+        QCOMPARE(rig.model->link().monitorSourceID(), std::optional(AppModelRig::port1Source));
+        QVERIFY(rig.model->link().veltoDetected());
+        QVERIFY(rig.model->link().destinationLooksLikeVelto());
         // The draft took the instrument's sound during the handshake.
         QCOMPARE(rig.model->sound().draft(), rig.device.settings());
     }
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(rig.phase(), Kind::disconnected);
         QCOMPARE(rig.count(MessageType::hello), 0);
         // The ports are still chosen, so Connect works at once.
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
         QCOMPARE(rig.phase(), Kind::ready);
     }
@@ -96,9 +97,10 @@ private slots:
             std::optional<std::int32_t> configDestination;
         };
         std::vector<Seen> seen;
-        QObject::connect(rig.model.get(), &AppModel::changed, [&] {
-            seen.push_back({rig.model->sources().size(), rig.model->destinations().size(),
-                            rig.model->configDestinationID()});
+        QObject::connect(&rig.model->link(), &DeviceLink::changed, [&] {
+            seen.push_back({rig.model->link().sources().size(),
+                            rig.model->link().destinations().size(),
+                            rig.model->link().configDestinationID()});
         });
         rig.settings.setBool("autoConnect", false);
         rig.plugInMIDI();
@@ -115,15 +117,15 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         rig.step();
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
 
-        int modelHeard = 0;
+        int linkHeard = 0;
         int soundHeard = 0;
-        QObject::connect(rig.model.get(), &AppModel::changed, [&] { ++modelHeard; });
+        QObject::connect(&rig.model->link(), &DeviceLink::changed, [&] { ++linkHeard; });
         QObject::connect(&rig.model->sound(), &SoundEditing::changed, [&] {
             ++soundHeard;
             // The session's news and the draft that follows it arrive together.
-            QCOMPARE(rig.model->sound().draft(), *rig.model->session().acknowledged());
+            QCOMPARE(rig.model->sound().draft(), *rig.model->link().session().acknowledged());
         });
         int replies = 0;
         for (int i = 0; i < 30 && rig.phase() != Kind::ready; ++i) {
@@ -131,7 +133,7 @@ private slots:
             replies += static_cast<int>(rig.main.drain());
         }
         QCOMPARE(rig.phase(), Kind::ready);
-        QCOMPARE(modelHeard, replies);
+        QCOMPARE(linkHeard, replies);
         QVERIFY(soundHeard >= 1);
         QVERIFY(soundHeard <= replies);
     }
@@ -151,8 +153,8 @@ private slots:
             rig.plugInMIDI();
         }
         rig.start();
-        QCOMPARE(rig.model->instrumentSource(false)->id, expected);
-        QCOMPARE(rig.model->monitorSourceID(), std::optional<std::int32_t>(expected));
+        QCOMPARE(rig.model->link().instrumentSource(false)->id, expected);
+        QCOMPARE(rig.model->link().monitorSourceID(), std::optional<std::int32_t>(expected));
         QCOMPARE(rig.backend.connectedSource(MidiInputPort::monitor),
                  std::optional<std::int32_t>(expected));
     }
@@ -165,10 +167,11 @@ private slots:
         }
         rig.start();
         rig.run(0.5);
-        QCOMPARE(rig.model->configSourceID(), std::optional(AppModelRig::port2Source));
-        QCOMPARE(rig.model->configDestinationID(), std::optional(AppModelRig::port2Destination));
-        QCOMPARE(rig.model->monitorSourceID(), std::optional(AppModelRig::port1Source));
-        QVERIFY(!rig.model->veltoDetected());
+        QCOMPARE(rig.model->link().configSourceID(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(rig.model->link().configDestinationID(),
+                 std::optional(AppModelRig::port2Destination));
+        QCOMPARE(rig.model->link().monitorSourceID(), std::optional(AppModelRig::port1Source));
+        QVERIFY(!rig.model->link().veltoDetected());
         QCOMPARE(rig.phase(), Kind::disconnected);
 
         for (std::int32_t id : {100, 101, 102, 103}) {
@@ -183,12 +186,13 @@ private slots:
         rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
         rig.plugInMIDI();
         rig.start();
-        QCOMPARE(ids(rig.model->sources()), (std::vector<std::int32_t>{200, 201, 100, 101}));
-        QCOMPARE(ids(rig.model->destinations()), (std::vector<std::int32_t>{202, 203, 102, 103}));
-        QCOMPARE(rig.model->sources(), rig.model->client()->sources());
-        QCOMPARE(rig.model->source(201)->deviceName, std::optional<std::string>("Synth"));
-        QVERIFY(!rig.model->source(999));
-        QVERIFY(!rig.model->source(std::nullopt));
+        QCOMPARE(ids(rig.model->link().sources()), (std::vector<std::int32_t>{200, 201, 100, 101}));
+        QCOMPARE(ids(rig.model->link().destinations()),
+                 (std::vector<std::int32_t>{202, 203, 102, 103}));
+        QCOMPARE(rig.model->link().sources(), rig.model->link().client()->sources());
+        QCOMPARE(rig.model->link().source(201)->deviceName, std::optional<std::string>("Synth"));
+        QVERIFY(!rig.model->link().source(999));
+        QVERIFY(!rig.model->link().source(std::nullopt));
     }
 
     void aFailedClientLeavesTheListsEmptyAndTheTickRunning() {
@@ -198,16 +202,16 @@ private slots:
         rig.plugInUSB(7);
         rig.start();
         rig.run(1.0);
-        QVERIFY(rig.model->client() == nullptr);
-        QCOMPARE(rig.model->midiError(),
+        QVERIFY(rig.model->link().client() == nullptr);
+        QCOMPARE(rig.model->link().midiError(),
                  std::optional<std::string>("ALSA snd_seq_open failed (error -2)"));
-        QVERIFY(rig.model->sources().empty());
-        QVERIFY(rig.model->destinations().empty());
+        QVERIFY(rig.model->link().sources().empty());
+        QVERIFY(rig.model->link().destinations().empty());
         QCOMPARE(rig.phase(), Kind::disconnected);
         // The tick still scans USB, and the creation failure is not cleared by a monitor choice.
-        QVERIFY(rig.model->usb().info);
-        rig.model->setMonitorSourceID(std::nullopt);
-        QVERIFY(rig.model->midiError());
+        QVERIFY(rig.model->link().usb().info);
+        rig.model->link().setMonitorSourceID(std::nullopt);
+        QVERIFY(rig.model->link().midiError());
     }
 
     void aStoppedInputIsShownAndTheEndpointsAreListedAgain() {
@@ -221,13 +225,13 @@ private slots:
         rig.backend.removeDevice(rig.midiHandle);
         rig.backend.failInput(MidiFailure{"poll", -19});
         rig.step();
-        QCOMPARE(rig.model->midiError(),
+        QCOMPARE(rig.model->link().midiError(),
                  std::optional<std::string>("ALSA poll failed (error -19)"));
-        QVERIFY(rig.model->sources().empty());
+        QVERIFY(rig.model->link().sources().empty());
         QCOMPARE(rig.phase(), Kind::disconnected);
         // Listening to a source again does not hide that nothing can be received.
-        rig.model->setMonitorSourceID(std::nullopt);
-        QVERIFY(rig.model->midiError());
+        rig.model->link().setMonitorSourceID(std::nullopt);
+        QVERIFY(rig.model->link().midiError());
     }
 
     void anUnrelatedPortAppearingCostsNothingUnderWay() {
@@ -240,14 +244,14 @@ private slots:
         const auto bytes = encodeSensorFrame(frame);
         const auto half = std::span(bytes).first(bytes.size() / 2);
         const auto rest = std::span(bytes).subspan(bytes.size() / 2);
-        const auto received = rig.model->liveTelemetry().framesReceived();
+        const auto received = rig.model->link().liveTelemetry().framesReceived();
 
         rig.backend.injectBytes(AppModelRig::port2Source, half, rig.clock.now());
         rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
         rig.step(); // the setup change reaches the model and both inputs are applied again
         rig.backend.injectBytes(AppModelRig::port2Source, rest, rig.clock.now());
         rig.step();
-        QCOMPARE(rig.model->liveTelemetry().framesReceived(), received + 1);
+        QCOMPARE(rig.model->link().liveTelemetry().framesReceived(), received + 1);
         QCOMPARE(rig.backend.connectedSource(MidiInputPort::config),
                  std::optional(AppModelRig::port2Source));
     }
@@ -256,14 +260,15 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         QCOMPARE(rig.phase(), Kind::ready);
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
 
         rig.backend.removeDevice(rig.midiHandle);
         rig.step();
         QCOMPARE(rig.phase(), Kind::disconnected);
-        QVERIFY(rig.model->sessionRevision() > revision);
-        QCOMPARE(rig.model->configSourceID(), std::optional(AppModelRig::port2Source));
-        QCOMPARE(rig.model->configDestinationID(), std::optional(AppModelRig::port2Destination));
+        QVERIFY(rig.model->link().sessionRevision() > revision);
+        QCOMPARE(rig.model->link().configSourceID(), std::optional(AppModelRig::port2Source));
+        QCOMPARE(rig.model->link().configDestinationID(),
+                 std::optional(AppModelRig::port2Destination));
 
         rig.plugInMIDI();
         rig.run(0.5);
@@ -293,9 +298,9 @@ private slots:
         QCOMPARE(rig.phase(), Kind::ready);
 
         if (source) {
-            rig.model->setConfigSourceID(chosen);
+            rig.model->link().setConfigSourceID(chosen);
         } else {
-            rig.model->setConfigDestinationID(chosen);
+            rig.model->link().setConfigDestinationID(chosen);
         }
         QCOMPARE(rig.phase(), disconnects ? Kind::disconnected : Kind::ready);
     }
@@ -304,25 +309,25 @@ private slots:
         AppModelRig rig;
         const int synth = rig.backend.addDevice(LoopbackDevice::twoPort("Synth", 200));
         rig.startConnected();
-        QVERIFY(!rig.model->midiError());
+        QVERIFY(!rig.model->link().midiError());
 
         // The synth goes away before its setup change arrives, so the pick cannot be listened to.
         rig.backend.removeDevice(synth);
-        rig.model->setMonitorSourceID(200);
-        QCOMPARE(rig.model->midiError(),
-                 std::optional<std::string>(AppModel::monitorSourceFailure));
+        rig.model->link().setMonitorSourceID(200);
+        QCOMPARE(rig.model->link().midiError(),
+                 std::optional<std::string>(DeviceLink::monitorSourceFailure));
 
         // Used to stay for the rest of the run, hiding Connect behind "MIDI is unavailable".
-        rig.model->setMonitorSourceID(AppModelRig::port1Source);
-        QVERIFY(!rig.model->midiError());
+        rig.model->link().setMonitorSourceID(AppModelRig::port1Source);
+        QVERIFY(!rig.model->link().midiError());
         QCOMPARE(rig.backend.connectedSource(MidiInputPort::monitor),
                  std::optional(AppModelRig::port1Source));
 
         rig.backend.removeDevice(rig.midiHandle);
-        rig.model->setMonitorSourceID(AppModelRig::port1Source);
-        QVERIFY(rig.model->midiError());
-        rig.model->setMonitorSourceID(std::nullopt);
-        QVERIFY(!rig.model->midiError());
+        rig.model->link().setMonitorSourceID(AppModelRig::port1Source);
+        QVERIFY(rig.model->link().midiError());
+        rig.model->link().setMonitorSourceID(std::nullopt);
+        QVERIFY(!rig.model->link().midiError());
     }
 
     void aUSBReplugDisconnectsAndReconnectsWhenAllowed_data() {
@@ -338,22 +343,22 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         if (!autoConnect) {
-            rig.model->connectConfig();
+            rig.model->link().connectConfig();
         }
         rig.run(3.0);
         // The first scan after launch only records what it found.
         QCOMPARE(rig.phase(), Kind::ready);
         QCOMPARE(rig.count(MessageType::hello), 1);
-        QCOMPARE(rig.model->usb().signature, (std::vector<std::uint64_t>{7}));
+        QCOMPARE(rig.model->link().usb().signature, (std::vector<std::uint64_t>{7}));
 
         rig.sendFrames(3);
         rig.step();
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(3));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(3));
 
         rig.plugInUSB(8);
         rig.run(1.1);
-        QCOMPARE(rig.model->usb().signature, (std::vector<std::uint64_t>{8}));
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(0));
+        QCOMPARE(rig.model->link().usb().signature, (std::vector<std::uint64_t>{8}));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(0));
         QCOMPARE(rig.count(MessageType::hello), autoConnect ? 2 : 1);
         QCOMPARE(rig.phase(), autoConnect ? Kind::ready : Kind::disconnected);
     }

@@ -8,13 +8,13 @@ namespace veltoria {
 using Kind = ConfigSession::Phase::Kind;
 using MessageType = VeltoProtocol::MessageType;
 using test::AppModelRig;
-using Hit = AppModel::Hit;
+using Hit = DeviceLink::Hit;
 using Bytes = std::vector<std::uint8_t>;
 
 } // namespace veltoria
 
 Q_DECLARE_METATYPE(veltoria::DeviceConfig)
-Q_DECLARE_METATYPE(std::optional<veltoria::AppModel::Hit>)
+Q_DECLARE_METATYPE(std::optional<veltoria::DeviceLink::Hit>)
 
 namespace veltoria {
 
@@ -39,25 +39,25 @@ private slots:
         rig.startConnected();
         rig.sendFrames(5);
         rig.step();
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(5));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(5));
 
-        rig.model->setSensorsPaused(true);
-        QCOMPARE(rig.model->framesAtPause(), std::int64_t(5));
+        rig.model->link().setSensorsPaused(true);
+        QCOMPARE(rig.model->link().framesAtPause(), std::int64_t(5));
         rig.sendFrames(3);
         rig.step();
-        QCOMPARE(rig.model->liveTelemetry().framesReceived(), std::int64_t(8));
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(5));
+        QCOMPARE(rig.model->link().liveTelemetry().framesReceived(), std::int64_t(8));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(5));
 
-        rig.model->setSensorsPaused(false);
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(8));
+        rig.model->link().setSensorsPaused(false);
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(8));
 
-        rig.model->setSensorsPaused(true);
-        QSignalSpy changed(rig.model.get(), &AppModel::changed);
-        rig.model->resetSensors();
+        rig.model->link().setSensorsPaused(true);
+        QSignalSpy changed(&rig.model->link(), &DeviceLink::changed);
+        rig.model->link().resetSensors();
         QVERIFY(changed.count() > 0);
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(0));
-        QCOMPARE(rig.model->liveTelemetry().framesReceived(), std::int64_t(0));
-        QCOMPARE(rig.model->framesAtPause(), std::int64_t(0));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(0));
+        QCOMPARE(rig.model->link().liveTelemetry().framesReceived(), std::int64_t(0));
+        QCOMPARE(rig.model->link().framesAtPause(), std::int64_t(0));
     }
 
     void aRestartedInstrumentClearsTheSensorHistory_data() {
@@ -77,7 +77,7 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         if (connectedBefore) {
-            rig.model->connectConfig();
+            rig.model->link().connectConfig();
             rig.run(0.5);
             QCOMPARE(rig.phase(), Kind::ready);
         }
@@ -86,13 +86,13 @@ private slots:
         }
         // Frames that arrive between connecting and the hello show what the hello clears.
         rig.device.delayNextReply(0.5, MessageType::hello);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.sendFrames(3);
         rig.step();
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(3));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(3));
         rig.run(1.0);
         QCOMPARE(rig.phase(), Kind::ready);
-        QCOMPARE(rig.model->telemetry().framesReceived(), std::int64_t(cleared ? 0 : 3));
+        QCOMPARE(rig.model->link().telemetry().framesReceived(), std::int64_t(cleared ? 0 : 3));
     }
 
     void theHardwareSummaryTakesOnlyAFreshFrame_data() {
@@ -112,7 +112,7 @@ private slots:
         rig.model->tick();
         rig.clock.set(1010.0 + age);
         rig.model->tick(); // the tick notices the frame's age
-        const HardwareSummary summary = rig.model->hardware();
+        const HardwareSummary summary = rig.model->link().hardware();
         QVERIFY(summary.connected);
         QCOMPARE(summary.transport, std::string("USB"));
         QCOMPARE(summary.motionCalibrated.has_value(), included);
@@ -122,15 +122,15 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         rig.run(2.5); // the first status arrives
-        QVERIFY(rig.model->session().status());
+        QVERIFY(rig.model->link().session().status());
         rig.device.delayNextReply(1.0, MessageType::hello);
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         QCOMPARE(rig.phase(), Kind::handshaking);
-        const HardwareSummary summary = rig.model->hardware();
+        const HardwareSummary summary = rig.model->link().hardware();
         QVERIFY(!summary.connected);
         QVERIFY(!summary.firmware);
         QCOMPARE(summary, HardwareSummary(std::nullopt, std::nullopt, std::nullopt, "USB", false,
-                                          {}, rig.model->session().status()));
+                                          {}, rig.model->link().session().status()));
     }
 
     void notesOfTheInstrumentBecomeHits_data() {
@@ -176,14 +176,14 @@ private slots:
         rig.start();
         // Nothing confirmed yet: the draft's sound decides.
         rig.model->sound().setDraft(sound);
-        rig.model->setMonitorPaused(true); // hits are noted during a pause too
+        rig.model->link().setMonitorPaused(true); // hits are noted during a pause too
         rig.play(notes);
         const double playedAt = rig.clock.now();
         rig.step();
         if (expected) {
             expected->time = playedAt;
         }
-        QCOMPARE(rig.model->lastHit(), expected);
+        QCOMPARE(rig.model->link().lastHit(), expected);
     }
 
     void hitsAreJudgedByTheConfirmedSoundRatherThanTheDraft() {
@@ -193,7 +193,7 @@ private slots:
         rig.model->sound().setDraft(with({{VeltoParam::percussionEnabled, 1}}));
         rig.play({0x99, 38, 80});
         rig.step();
-        QVERIFY(!rig.model->lastHit()); // the instrument still plays with percussion off
+        QVERIFY(!rig.model->link().lastHit()); // the instrument still plays with percussion off
     }
 
     void bluetoothSwitchesAskOnlyAReadyInstrument() {
@@ -202,16 +202,16 @@ private slots:
         AppModelRig rig(setup);
         rig.settings.setBool("autoConnect", false);
         rig.startConnected();
-        rig.model->setDiscoverable(true);
-        QCOMPARE(rig.model->sessionRevision(), 0);
+        rig.model->link().setDiscoverable(true);
+        QCOMPARE(rig.model->link().sessionRevision(), 0);
         QVERIFY(rig.requests.empty());
 
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
-        const int revision = rig.model->sessionRevision();
-        rig.model->setDiscoverable(true);
-        rig.model->setBluetoothMIDI(false);
-        QCOMPARE(rig.model->sessionRevision(), revision + 2);
+        const int revision = rig.model->link().sessionRevision();
+        rig.model->link().setDiscoverable(true);
+        rig.model->link().setBluetoothMIDI(false);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 2);
         rig.run(0.5);
         QCOMPARE(rig.count(MessageType::action), 2);
     }
@@ -233,11 +233,11 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         if (!connected) {
-            rig.model->disconnectConfig();
+            rig.model->link().disconnectConfig();
         }
-        const int revision = rig.model->sessionRevision();
-        QCOMPARE(rig.model->perform(action), queued);
-        QCOMPARE(rig.model->sessionRevision(), revision + (queued ? 1 : 0));
+        const int revision = rig.model->link().sessionRevision();
+        QCOMPARE(rig.model->link().perform(action), queued);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + (queued ? 1 : 0));
         rig.run(0.2);
         QCOMPARE(rig.actionsSent(action), queued ? 1 : 0);
     }
@@ -248,9 +248,9 @@ private slots:
         rig.sendFrames(4);
         rig.step();
         std::vector<std::int64_t> seen;
-        QObject::connect(rig.model.get(), &AppModel::changed,
-                         [&] { seen.push_back(rig.model->framesAtPause()); });
-        rig.model->setSensorsPaused(true);
+        QObject::connect(&rig.model->link(), &DeviceLink::changed,
+                         [&] { seen.push_back(rig.model->link().framesAtPause()); });
+        rig.model->link().setSensorsPaused(true);
         QCOMPARE(seen, std::vector<std::int64_t>{4});
     }
 

@@ -1,7 +1,9 @@
 #include "tests/app/support/app_model_rig.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace veltoria {
 
@@ -52,16 +54,16 @@ private slots:
         AppModelRig rig;
         rig.startConnected();
         // Every row starts from a running stream, so "none" shows that it is stopped.
-        rig.model->setHardwareVisible(true);
+        rig.model->link().setHardwareVisible(true);
         rig.run(0.5);
         QCOMPARE(rig.device.streamRate(), 10);
 
-        rig.model->setTelemetryRateHz(25);
+        rig.model->link().setTelemetryRateHz(25);
         rig.model->appInstrument().setInstrumentVisible(instrument);
         rig.model->appInstrument().setInstrumentMIDI(appMIDI);
-        rig.model->setSensorsVisible(sensors);
-        rig.model->setSensorsLive(live);
-        rig.model->setHardwareVisible(hardware);
+        rig.model->link().setSensorsVisible(sensors);
+        rig.model->link().setSensorsLive(live);
+        rig.model->link().setHardwareVisible(hardware);
         rig.run(0.5);
         QCOMPARE(rig.device.streamRate(), expected);
     }
@@ -71,26 +73,53 @@ private slots:
         rig.startConnected();
         // The 100 Hz stream, the views' clock and notes for the monitor, all at once.
         rig.model->appInstrument().setInstrumentVisible(true);
-        rig.model->setSensorsVisible(true);
-        int model = 0;
-        QObject::connect(rig.model.get(), &AppModel::changed, [&] { ++model; });
+        rig.model->link().setSensorsVisible(true);
+        int link = 0;
+        QObject::connect(&rig.model->link(), &DeviceLink::changed, [&] { ++link; });
         for (int i = 0; i < 60; ++i) {
             rig.play({0x90, 60, 100, 0x80, 60, 0});
             rig.scheduler.advance(AppModelRig::period);
             rig.main.drain(); // replies: each configuration message is its own announcement
-            model = 0;
+            link = 0;
             rig.model->tick();
-            QCOMPARE(model, 1);
+            QCOMPARE(link, 1);
         }
-        QVERIFY(rig.model->liveTelemetry().framesReceived() > 100);
+        QVERIFY(rig.model->link().liveTelemetry().framesReceived() > 100);
 
         // Without an instrument nothing changes from tick to tick, and nothing is announced.
         AppModelRig idle;
         idle.start();
         idle.run(1.5);
-        QSignalSpy quiet(idle.model.get(), &AppModel::changed);
+        QSignalSpy quietModel(idle.model.get(), &AppModel::changed);
+        QSignalSpy quietLink(&idle.model->link(), &DeviceLink::changed);
         idle.run(3.0);
+        QCOMPARE(quietModel.count(), 0);
+        QCOMPARE(quietLink.count(), 0);
+    }
+
+    void theViewsClockIsNewsOnlyWhileSomethingIsDrawnAgainstIt() {
+        // The Sensors tab on screen with nothing plugged in: the clock moves, unannounced.
+        AppModelRig idle;
+        idle.start();
+        idle.model->link().setSensorsVisible(true);
+        idle.step();
+        const double before = idle.model->link().clock();
+        QSignalSpy quiet(&idle.model->link(), &DeviceLink::changed);
+        idle.run(1.0);
         QCOMPARE(quiet.count(), 0);
+        QVERIFY(idle.model->link().clock() > before);
+
+        // A history that stopped growing still ages on screen, tick by tick.
+        AppModelRig rig;
+        rig.startConnected();
+        rig.model->link().setSensorsVisible(true);
+        rig.run(0.5);
+        QVERIFY(rig.model->link().telemetry().lastHostTime());
+        rig.model->link().setSensorsLive(false);
+        rig.run(0.5);
+        QSignalSpy ageing(&rig.model->link(), &DeviceLink::changed);
+        rig.run(1.0);
+        QVERIFY(ageing.count() >= 30);
     }
 
     void theStatusIsPolledEveryTwoSeconds() {
@@ -113,16 +142,16 @@ private slots:
     void requestsTheTickSendsOrDropsRaiseTheRevision() {
         AppModelRig rig;
         rig.startConnected();
-        const int revision = rig.model->sessionRevision();
-        rig.model->setHardwareVisible(true);
+        const int revision = rig.model->link().sessionRevision();
+        rig.model->link().setHardwareVisible(true);
         rig.model->tick(); // sends the stream request
-        QCOMPARE(rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 1);
         rig.model->tick(); // still waiting: nothing changed
-        QCOMPARE(rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 1);
         rig.clock.advance(1.1);
         rig.model->tick(); // the unanswered request is dropped
-        QCOMPARE(rig.model->sessionRevision(), revision + 2);
-        QVERIFY(!rig.model->session().pending());
+        QCOMPARE(rig.model->link().sessionRevision(), revision + 2);
+        QVERIFY(!rig.model->link().session().pending());
     }
 
     void aPausedMonitorDropsEventsForGood() {
@@ -130,19 +159,19 @@ private slots:
         rig.startConnected();
         rig.play({0x90, 60, 100});
         rig.step();
-        QCOMPARE(rig.model->monitor().total, 1LL);
-        QVERIFY(rig.model->monitor().rate > 0);
+        QCOMPARE(rig.model->link().monitor().total, 1LL);
+        QVERIFY(rig.model->link().monitor().rate > 0);
 
-        rig.model->setMonitorPaused(true);
+        rig.model->link().setMonitorPaused(true);
         rig.play({0x90, 62, 100, 0x80, 62, 0});
         rig.step();
-        rig.model->setMonitorPaused(false);
+        rig.model->link().setMonitorPaused(false);
         rig.step();
-        QCOMPARE(rig.model->monitor().total, 1LL);
+        QCOMPARE(rig.model->link().monitor().total, 1LL);
 
         // The rate falls to zero a second after the last event, with nothing applied.
         rig.run(1.1);
-        QCOMPARE(rig.model->monitor().rate, 0.0);
+        QCOMPARE(rig.model->link().monitor().rate, 0.0);
     }
 
     void liveApplyPlaysTheDraftWhenItsEditorMayShowIt_data() {
@@ -181,14 +210,14 @@ private slots:
         rig.startConnected();
         rig.model->setSettingsPath({SettingsPage::connection, SettingsPage::mapping});
         rig.model->sound().setDraft(edited(rig.model->sound().draft(), 61));
-        const int revision = rig.model->sessionRevision();
+        const int revision = rig.model->link().sessionRevision();
         rig.clock.advance(0.11);
         rig.model->tick();
         QCOMPARE(rig.count(MessageType::setConfig), 0);
         rig.clock.advance(0.02);
         rig.model->tick();
         QCOMPARE(rig.count(MessageType::setConfig), 1);
-        QVERIFY(rig.model->sessionRevision() > revision);
+        QVERIFY(rig.model->link().sessionRevision() > revision);
         // Nothing more goes out once the instrument confirmed it.
         rig.run(0.5);
         QCOMPARE(rig.count(MessageType::setConfig), 1);
@@ -205,7 +234,7 @@ private slots:
         rig.model->sound().setDraft(edited(rig.model->sound().draft(), 60));
         rig.run(3.0);
         QCOMPARE(rig.count(MessageType::setConfig), 1);
-        QCOMPARE(rig.model->session().log().back().text,
+        QCOMPARE(rig.model->link().session().log().back().text,
                  std::string("apply settings: device error 5 (value out of range), parameter "
                              "base_note"));
 
@@ -216,7 +245,7 @@ private slots:
         rig.model->sound().applyDraft();
         rig.run(1.0);
         QCOMPARE(rig.count(MessageType::setConfig), 3);
-        QVERIFY(rig.model->session().isReady());
+        QVERIFY(rig.model->link().session().isReady());
     }
 
     void unsentEditsSurviveAConfirmationWhileTheDraftFollowsOtherwise_data() {
@@ -232,7 +261,7 @@ private slots:
         rig.model->sound().setDraft(edited(rig.model->sound().draft(), 60));
         rig.model->sound().applyDraft();
         rig.run(0.5);
-        QCOMPARE(rig.model->session().acknowledged()->operator[](VeltoParam::baseNote), 60);
+        QCOMPARE(rig.model->link().session().acknowledged()->operator[](VeltoParam::baseNote), 60);
 
         DeviceConfig edit = rig.model->sound().draft();
         edit.set(VeltoParam::channel, 3);
@@ -240,9 +269,9 @@ private slots:
             rig.model->sound().setDraft(edit);
         }
         // Restoring the defaults confirms page 0 anew, base note 48 included.
-        QVERIFY(rig.model->session().perform(VeltoAction::restoreDefaults, rig.clock.now()));
+        QVERIFY(rig.model->link().session().perform(VeltoAction::restoreDefaults, rig.clock.now()));
         rig.run(0.5);
-        QCOMPARE(rig.model->session().acknowledged(), std::optional(DeviceConfig()));
+        QCOMPARE(rig.model->link().session().acknowledged(), std::optional(DeviceConfig()));
         QCOMPARE(rig.model->sound().draft(), unsentEdit ? edit : DeviceConfig());
     }
 
@@ -252,24 +281,73 @@ private slots:
         rig.plugInMIDI();
         rig.start();
         rig.model->sound().setDraft(edited(rig.model->sound().draft(), 70));
-        rig.model->connectConfig();
+        rig.model->link().connectConfig();
         rig.run(0.5);
         QCOMPARE(rig.phase(), Kind::ready);
         QCOMPARE(rig.model->sound().draft(), rig.device.settings());
     }
 
-    void theTimerQueuesTicksThatStopWithTheModel() {
+    void theTimerTicksTheModelUntilItIsGone() {
         AppModelRig rig;
         rig.plugInUSB(7);
         rig.start(true);
-        QVERIFY(!rig.model->usb().info);
-        QTRY_VERIFY(rig.main.pending() > 0);
-        rig.main.drain();
-        QVERIFY(rig.model->usb().info); // the tick ran and scanned USB
+        QVERIFY(!rig.model->link().usb().info);
+        QTRY_VERIFY(rig.model->link().usb().info);    // the timer ran the tick, which scanned USB
+        QCOMPARE(rig.main.pending(), std::size_t{0}); // on the loop's own turn, with nothing queued
 
-        QTRY_VERIFY(rig.main.pending() > 0);
+        // The timer goes with the model, so nothing is left to tick a model that is gone.
+        const QPointer<QTimer> timer = rig.model->findChild<QTimer*>();
+        QVERIFY(timer);
         rig.model.reset();
-        QVERIFY(rig.main.drain() >= 1); // the queued tick finds no model and does nothing
+        QVERIFY(!timer);
+    }
+
+    // The instrument's serial ports are looked up only after the instrument was found on the
+    // bus, so their lookups count the tick's scans for it.
+    void withAUSBWatchTheBusIsListedOnlyAfterAChangeAndAtMostOnceASecond() {
+        AppModelRig rig;
+        test::FakeUsbWatch watch;
+        rig.usbWatch = &watch;
+        rig.plugInUSB(7);
+        rig.start();
+        QVERIFY(watch.watched());
+        rig.step();
+        QVERIFY(rig.model->link().usb().info); // the first look, with nothing heard yet
+        const int listed = rig.usb.listings;
+        rig.run(5);
+        QCOMPARE(rig.usb.listings, listed);
+
+        // Changes heard at every tick for three seconds: three scans, a second apart.
+        const std::size_t scans = rig.usb.portQueries.size();
+        for (int i = 0; i < 90; ++i) {
+            watch.notify();
+            rig.step();
+        }
+        QCOMPARE(rig.usb.portQueries.size() - scans, std::size_t{3});
+        rig.run(1.1);
+
+        // Unplugged: unseen until the watch hears it, then gone at the next tick.
+        rig.usb.deviceList.clear();
+        rig.run(2);
+        QVERIFY(rig.model->link().usb().info);
+        watch.notify();
+        rig.step();
+        QVERIFY(!rig.model->link().usb().info);
+    }
+
+    void withoutAMonitorTheBusIsListedEverySecond() {
+        AppModelRig rig;
+        test::FakeUsbWatch deaf;
+        deaf.hears = false;
+        rig.usbWatch = &deaf;
+        rig.plugInUSB(7);
+        rig.start();
+        QVERIFY(!deaf.watched());
+        rig.run(5.05);
+        QCOMPARE(rig.usb.portQueries.size(), std::size_t{5});
+        rig.usb.deviceList.clear();
+        rig.run(1.05);
+        QVERIFY(!rig.model->link().usb().info);
     }
 
     void aTickNeverReentersItself() {
@@ -277,7 +355,7 @@ private slots:
         rig.startConnected();
         int depth = 0;
         int deepest = 0;
-        QObject::connect(rig.model.get(), &AppModel::changed, [&] {
+        QObject::connect(&rig.model->link(), &DeviceLink::changed, [&] {
             ++depth;
             deepest = std::max(deepest, depth);
             rig.model->tick();

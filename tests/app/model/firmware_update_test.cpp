@@ -50,10 +50,10 @@ void writeWithFileSizeLimit(InstallRig& t, rlim_t bytes) {
 void reachWaitingForBoard(InstallRig& t, const fs::path& drive) {
     t.rig.startConnected();
     QCOMPARE(t.rig.phase(), ConfigSession::Phase::Kind::ready);
-    const int revision = t.rig.model->sessionRevision();
+    const int revision = t.rig.model->link().sessionRevision();
     t.firmware().startFirmwareInstall();
     QCOMPARE(t.kind(), Case::restarting);
-    QVERIFY(t.rig.model->sessionRevision() > revision);
+    QVERIFY(t.rig.model->link().sessionRevision() > revision);
     t.rig.step();
     QCOMPARE(t.rig.actionsSent(VeltoAction::enterBootloader), 1);
 
@@ -461,6 +461,38 @@ private slots:
         t.rig.plugInMIDI();
         t.rig.run(2.5);
         QVERIFY(t.firmware().otherBoards().empty());
+    }
+
+    void withAUSBWatchOtherBoardsAreListedAgainOnlyAfterAChange() {
+        InstallRig t;
+        test::FakeUsbWatch watch;
+        t.rig.usbWatch = &watch;
+        const UsbDevice feather{7, 0x239a, 0x8029, "Feather"};
+        t.rig.usb.deviceList = {feather};
+        t.rig.start();
+        t.rig.step();
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+
+        // Gone without a word from the watch: nobody looks, so the list stands.
+        t.rig.usb.deviceList.clear();
+        t.rig.run(5);
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+        watch.notify();
+        t.rig.run(FirmwareUpdate::boardScanInterval + 0.1);
+        QVERIFY(t.firmware().otherBoards().empty());
+
+        // While the instrument is there the list is empty; once it is gone the bus is listed
+        // again, though nothing on USB was heard to change since.
+        t.rig.usb.deviceList = {feather};
+        watch.notify();
+        t.rig.run(2.5);
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+        t.rig.plugInMIDI();
+        t.rig.run(2.5);
+        QVERIFY(t.firmware().otherBoards().empty());
+        QVERIFY(t.rig.backend.removeDevice(t.rig.midiHandle));
+        t.rig.run(2.5);
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
     }
 
     // As in the application: the check, backup and write on a worker thread of their own, their

@@ -37,18 +37,18 @@ private slots:
         QVERIFY(t.pty.ok());
         t.rig.startConnected();
         QCOMPARE(t.rig.phase(), Kind::ready);
-        QVERIFY(!t.rig.model->hardware().microphoneOn);
-        const int revision = t.rig.model->sessionRevision();
+        QVERIFY(!t.rig.model->link().hardware().microphoneOn);
+        const int revision = t.rig.model->link().sessionRevision();
         QSignalSpy micChanged(&t.mic(), &MicTest::changed);
-        QSignalSpy modelChanged(t.rig.model.get(), &AppModel::changed);
+        QSignalSpy linkChanged(&t.rig.model->link(), &DeviceLink::changed);
 
         t.mic().setTest(true);
         QVERIFY(t.mic().wanted());
         QCOMPARE(t.mic().status(), "Listening on " + t.pty.port);
-        QCOMPARE(t.rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(t.rig.model->link().sessionRevision(), revision + 1);
         QCOMPARE(micChanged.count(), 1);
-        QCOMPARE(modelChanged.count(), 1);
-        QVERIFY(t.rig.model->hardware().microphoneOn);
+        QCOMPARE(linkChanged.count(), 1);
+        QVERIFY(t.rig.model->link().hardware().microphoneOn);
         t.rig.step();
         QCOMPARE(t.rig.actionsSent(VeltoAction::startMic), 1);
 
@@ -67,15 +67,15 @@ private slots:
         QCOMPARE(t.mic().level(), 1.0F);
         QCOMPARE(t.mic().waveform().size(), std::size_t(2));
 
-        const int revisionOn = t.rig.model->sessionRevision();
+        const int revisionOn = t.rig.model->link().sessionRevision();
         t.mic().setTest(false);
         QVERIFY(!t.mic().wanted());
         QCOMPARE(t.mic().status(), std::string());
         QCOMPARE(t.mic().level(), 0.0F);
         QCOMPARE(t.rig.audio.stops, 1);
         QCOMPARE(t.mic().frames(), std::int64_t(2)); // the counters stay for the panel
-        QCOMPARE(t.rig.model->sessionRevision(), revisionOn + 1);
-        QVERIFY(!t.rig.model->hardware().microphoneOn);
+        QCOMPARE(t.rig.model->link().sessionRevision(), revisionOn + 1);
+        QVERIFY(!t.rig.model->link().hardware().microphoneOn);
         t.rig.step();
         QCOMPARE(t.rig.actionsSent(VeltoAction::stopMic), 1);
     }
@@ -105,12 +105,12 @@ private slots:
         } else {
             t.rig.start();
         }
-        const int revision = t.rig.model->sessionRevision();
+        const int revision = t.rig.model->link().sessionRevision();
 
         t.mic().setTest(true);
         QVERIFY(!t.mic().wanted());
         QCOMPARE(t.mic().status(), refusedText);
-        QCOMPARE(t.rig.model->sessionRevision(), revision + 1);
+        QCOMPARE(t.rig.model->link().sessionRevision(), revision + 1);
         t.rig.run(3.0);
         QCOMPARE(t.rig.actionsSent(VeltoAction::startMic), 0);
         QCOMPARE(t.mic().status(), refusedText); // no check for data ever runs
@@ -120,15 +120,15 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<int>("stopRequests");
         QTest::newRow("connected again")
-            << Change([](MicTestRig& t) { t.rig.model->connectConfig(); }) << 0;
+            << Change([](MicTestRig& t) { t.rig.model->link().connectConfig(); }) << 0;
         QTest::newRow("another board on USB") << Change([](MicTestRig& t) {
             t.rig.plugInUSB(2, t.pty.port);
             t.rig.run(1.1);
         }) << 0;
         QTest::newRow("the user's Disconnect")
-            << Change([](MicTestRig& t) { t.rig.model->disconnectConfig(); }) << 1;
+            << Change([](MicTestRig& t) { t.rig.model->link().disconnectConfig(); }) << 1;
         QTest::newRow("another configuration port chosen") << Change([](MicTestRig& t) {
-            t.rig.model->setConfigDestinationID(AppModelRig::port1Destination);
+            t.rig.model->link().setConfigDestinationID(AppModelRig::port1Destination);
         }) << 1;
     }
     void aNewLinkStopsTheTestQuietlyAndTheUsersDisconnectAsksToStop() {
@@ -142,14 +142,14 @@ private slots:
         QVERIFY(t.mic().level() > 0);
         QVERIFY(t.rig.audio.rate.has_value());
         t.answerPending();
-        const int revision = t.rig.model->sessionRevision();
+        const int revision = t.rig.model->link().sessionRevision();
 
         change(t);
         QVERIFY(!t.mic().wanted());
         QCOMPARE(t.mic().status(), std::string());
         QCOMPARE(t.mic().level(), 0.0F);
         QVERIFY(!t.rig.audio.rate.has_value());
-        QVERIFY(t.rig.model->sessionRevision() > revision);
+        QVERIFY(t.rig.model->link().sessionRevision() > revision);
         QCOMPARE(t.rig.actionsSent(VeltoAction::stopMic), stopRequests);
 
         // Frames the board still sends are no longer read.
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(t.pty.send(test::pcmStream({{.samples = {20000}}})));
         QVERIFY(t.rig.main.waitForPost()); // the batch is on its way to the main thread
 
-        t.rig.model->connectConfig();
+        t.rig.model->link().connectConfig();
         t.rig.main.drain();
         QCOMPARE(t.mic().frames(), std::int64_t(0));
         QCOMPARE(t.mic().level(), 0.0F);

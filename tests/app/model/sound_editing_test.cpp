@@ -377,7 +377,7 @@ private slots:
         Presets p;
         p.rig.settings.setBool("liveApply", false);
         p.startConnected();
-        const DeviceConfig confirmed = *p.rig.model->session().acknowledged();
+        const DeviceConfig confirmed = *p.rig.model->link().session().acknowledged();
         const DeviceConfig edit = with({{VeltoParam::velocityMin, 90}}, confirmed);
         if (unsentEdit) {
             p.sound().setDraft(edit);

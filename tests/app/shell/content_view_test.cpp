@@ -1,11 +1,13 @@
 #include "app/device/connection_card.h"
 #include "app/device/hardware_summary_view.h"
+#include "app/live/sensors_view.h"
 #include "app/look/card.h"
 #include "app/look/error_alert.h"
 #include "app/shell/content_view.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
+#include "app/sound/presets_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/view_support.h"
 
@@ -63,16 +65,46 @@ private slots:
             QCOMPARE(tabs->tabText(i), titles[i]);
             QVERIFY(!tabs->tabIcon(i).isNull());
         }
-        QCOMPARE(tabs->currentWidget(), window.view->home());
+        QVERIFY(window.view->home()->isVisible());
 
         window.rig.model->setTab(AppTab::settings);
         test::settle();
-        QCOMPARE(tabs->currentWidget(), window.view->settings());
+        QVERIFY(window.view->settings()->isVisible());
+        QVERIFY(!window.view->home()->isVisible());
 
         const QRect presets = tabs->tabBar()->tabRect(1);
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, presets.center());
         QCOMPARE(window.rig.model->tab(), AppTab::presets);
         QCOMPARE(tabs->currentIndex(), 1);
+    }
+
+    // Start-up builds only what the first screen shows.
+    void eachPageIsBuiltWhenItFirstComesOnScreen() {
+        AppModelRig rig;
+        rig.start();
+        test::FakeFileDialogs files;
+        ContentView view(*rig.model, rig.scheduler, files,
+                         LaunchOptions::parse({"veltoria", "--skip-splash", "--tab=sensors"}));
+        for (const AppTab tab : AppTabs::allCases) {
+            QVERIFY(!view.built(tab));
+        }
+        view.show();
+        QVERIFY(view.built(AppTab::sensors));
+        QVERIFY(view.sensors()->isVisible());
+        QVERIFY(!view.built(AppTab::home));
+
+        rig.model->setTab(AppTab::settings);
+        test::settle();
+        QVERIFY(view.settings()->isVisible());
+        QVERIFY(!view.settings()->page(0)); // a Settings page waits to be opened
+        QVERIFY(!view.built(AppTab::home));
+        QVERIFY(!view.built(AppTab::presets));
+
+        rig.model->setTab(AppTab::presets);
+        test::settle();
+        QVERIFY(view.presets()->isVisible());
+        QVERIFY(!view.presets()->instrumentScreen()); // so does the instrument screen
+        QVERIFY(!view.built(AppTab::home));
     }
 
     void aTabOffScreenIsNotRedrawnButCatchesUpWhenItComesOn() {
@@ -88,7 +120,7 @@ private slots:
 
         window.rig.model->setTab(AppTab::settings);
         test::settle();
-        QCOMPARE(summary->rows(), window.rig.model->hardware().rows());
+        QCOMPARE(summary->rows(), window.rig.model->link().hardware().rows());
         QVERIFY(summary->rows() != unconnected);
     }
 

@@ -107,7 +107,7 @@ private slots:
         ContentView window(*rig.model, rig.scheduler, files,
                            LaunchOptions::parse({"--skip-splash"}));
         window.show();
-        QVERIFY(!rig.model->hardwareVisible());
+        QVERIFY(!rig.model->link().hardwareVisible());
 
         struct Step {
             const char* what;
@@ -128,7 +128,7 @@ private slots:
             rig.model->setTab(step.tab);
             rig.model->setSettingsPath(step.path);
             test::settle();
-            QVERIFY2(rig.model->hardwareVisible() == step.visible, step.what);
+            QVERIFY2(rig.model->link().hardwareVisible() == step.visible, step.what);
         }
     }
 
@@ -156,12 +156,12 @@ private slots:
         test::FakeFileDialogs files;
         SettingsView view(*rig.model, files);
         view.show();
-        QCOMPARE(rig.model->hardware().bleMIDI, bleMIDI);
+        QCOMPARE(rig.model->link().hardware().bleMIDI, bleMIDI);
         QCOMPARE(view.rootList()->bluetoothPanel()->isVisibleTo(view.rootList()), bleMIDI);
         QVERIFY(test::visibleTexts(*view.rootList()).contains("Detected hardware"));
 
         // The session ends: the summary no longer names Bluetooth MIDI.
-        rig.model->disconnectConfig();
+        rig.model->link().disconnectConfig();
         test::settle();
         QVERIFY(!view.rootList()->bluetoothPanel()->isVisibleTo(view.rootList()));
     }

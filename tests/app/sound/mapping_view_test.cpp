@@ -102,7 +102,7 @@ private slots:
                                         : kind == EditTarget::Kind::builtIn ? "theremin"
                                                                             : ""});
         }
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QCOMPARE(view.windowTitle(), title);
         QCOMPARE(view.headline()->text(), headline);
@@ -118,7 +118,7 @@ private slots:
     void savingAsNewEditsTheNewPresetAndABlankNameSavesNothing() {
         SoundRig s;
         s.rig.start();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         view.openSaveAs();
         view.saveAsDialog()->nameField()->setText("   ");
@@ -141,7 +141,7 @@ private slots:
         s.rig.start();
         s.sound().setEditing(EditTarget::builtIn("theremin"));
         s.sound().setDraft(stockSound("theremin").config);
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         int saves = 0;
@@ -185,7 +185,7 @@ private slots:
         s.rig.start();
         s.sound().setEditing(EditTarget::builtIn("minor-bass"));
         s.sound().setDraft(withValues(stockSound("minor-bass").config, {{VeltoParam::channel, 3}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QVERIFY(!view.restoreButton()->isVisibleTo(&view));
         view.saveButton()->click();
@@ -218,7 +218,7 @@ private slots:
         SoundRig s;
         s.rig.settings.setBool("liveApply", live);
         ready ? s.rig.startConnected() : s.rig.start();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         if (unapplied) {
             s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::baseNote, 50}}));
@@ -237,7 +237,7 @@ private slots:
         SoundRig s;
         s.rig.settings.setBool("liveApply", false);
         s.rig.startConnected();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::baseNote, 50}}));
         test::settle();
@@ -252,9 +252,9 @@ private slots:
         QVERIFY(!view.note()->isVisibleTo(&view)); // the orange note goes once confirmed
 
         const int reads = s.rig.count(MessageType::getConfig);
-        const int revision = s.model().sessionRevision();
+        const int revision = s.link().sessionRevision();
         view.readButton()->click();
-        QVERIFY(s.model().sessionRevision() > revision);
+        QVERIFY(s.link().sessionRevision() > revision);
         s.rig.run(0.3);
         QCOMPARE(s.rig.count(MessageType::getConfig), reads + 3); // every page
     }
@@ -262,7 +262,7 @@ private slots:
     void theLiveToggleStoresTheSetting() {
         SoundRig s;
         s.rig.startConnected();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         view.liveToggle()->click();
         QCOMPARE(s.rig.settings.boolOr("liveApply", true), false);
@@ -309,7 +309,7 @@ private slots:
         SoundRig s;
         s.rig.start();
         s.sound().setDraft(config);
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         const QStringList shown = shownControls(view);
         for (const QString& row : rows) {
@@ -329,7 +329,7 @@ private slots:
         s.rig.start();
         s.sound().setDraft(
             withValues(DeviceConfig(), {{VeltoParam::mode, 3}, {VeltoParam::registerTilt, 0}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         const QStringList before = shownControls(view);
         auto* octave =
@@ -372,7 +372,7 @@ private slots:
         s.sound().setDraft(
             withValues(DeviceConfig(), {{VeltoParam::percussionEnabled, 1},
                                         {VeltoParam::strikeDirections, directions}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         const QStringList all{"Note",  "Down",    "Up",   "Left",
                               "Right", "Forward", "Back", "Unclear direction"};
@@ -409,7 +409,7 @@ private slots:
         s.rig.settings.setBool("liveApply", false);
         pages == 0 ? s.rig.start() : s.rig.startConnected();
         s.sound().setDraft(config);
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QCOMPARE(shows(view, "Update Veltoria's firmware to 0.4.0 to use these settings."),
                  pagesNote);
@@ -430,7 +430,7 @@ private slots:
         s.rig.settings.setBool("liveApply", false);
         s.rig.startConnected();
         s.sound().setDraft(withValues(DeviceConfig(), {{VeltoParam::mode, 1}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QPushButton* level = nullptr;
         for (QPushButton* button : view.levelButtons()) {
@@ -451,7 +451,7 @@ private slots:
         s.rig.plugInMIDI();
         s.rig.start();
         s.sound().setDraft(withValues(DeviceConfig(), {{VeltoParam::gestureAxis, 1}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         const auto inputs = [&] {
             QStringList list;
@@ -461,7 +461,7 @@ private slots:
             return list;
         };
         QVERIFY(inputs().contains("Flick / zig-zag"));
-        s.model().connectToDetected();
+        s.link().connectToDetected();
         s.rig.run(0.5);
         s.sound().setDraft(withValues(DeviceConfig(), {{VeltoParam::gestureAxis, 1}}));
         test::settle();
@@ -471,7 +471,7 @@ private slots:
     void theEveryParameterListIsCollapsedAtFirst() {
         SoundRig s;
         s.rig.start();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         QCOMPARE(view.everyParameterButton()->text(), QStringLiteral("Every parameter (41)"));
         QCOMPARE(view.rawRows().size(), std::size_t(41));
@@ -487,7 +487,7 @@ private slots:
         const Uuid mine = s.sound().presets().front().id;
         s.sound().setEditing(EditTarget::saved(mine));
         s.sound().setDraft(withValues(DeviceConfig(), {{VeltoParam::channel, 4}}));
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         view.jsonButton()->click();
         ConfigJSONEditor* editor = view.jsonEditor();
@@ -532,7 +532,7 @@ private slots:
         s.rig.start();
         const DeviceConfig draft = withValues(DeviceConfig(), {{VeltoParam::scale, 1}});
         s.sound().setDraft(draft);
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         view.openJSONEditor();
         ConfigJSONEditor* editor = view.jsonEditor();
@@ -553,7 +553,7 @@ private slots:
         SoundRig s;
         s.folder.write("Velto", std::string_view("not a folder"));
         s.rig.start();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         view.openSaveAs();
         view.saveAsDialog()->nameField()->setText("Lead");
@@ -563,7 +563,7 @@ private slots:
         QVERIFY(view.findChild<QMessageBox*>());
 
         // Inside the Presets tab the tab shows it instead.
-        MappingView inTab(s.model(), MappingView::PresetErrors::leftToPresetsTab);
+        MappingView inTab(s.sound(), s.link(), MappingView::PresetErrors::leftToPresetsTab);
         inTab.show();
         test::settle();
         QVERIFY(!inTab.findChild<QMessageBox*>());

@@ -47,10 +47,10 @@ private slots:
         s.rig.start();
         Home home(s.model());
         QVERIFY(!home.card->isVisible());
-        s.model().connectToDetected();
+        s.link().connectToDetected();
         s.rig.run(0.5);
         QVERIFY(home.card->isVisible());
-        s.model().disconnectConfig();
+        s.link().disconnectConfig();
         test::settle();
         QVERIFY(!home.card->isVisible());
     }
@@ -108,9 +108,9 @@ private slots:
         SoundRig s;
         s.rig.start();
         NowPlayingCard card(s.model());
-        const int revision = s.model().sessionRevision();
+        const int revision = s.link().sessionRevision();
         card.panicButton()->click();
-        QCOMPARE(s.model().sessionRevision(), revision);
+        QCOMPARE(s.link().sessionRevision(), revision);
     }
 
     void anEmptyRoutingListSaysSo() {

@@ -24,7 +24,7 @@ private slots:
         SoundRig s;
         s.rig.startConnected();
         s.model().setSettingsPath({SettingsPage::mapping});
-        ParamStepper stepper(s.model(), VeltoParam::noteLengthMs, "Note length", 50,
+        ParamStepper stepper(s.sound(), s.link(), VeltoParam::noteLengthMs, "Note length", 50,
                              ParamFormat::milliseconds);
         stepper.show();
         QCOMPARE(stepper.caption()->text(), QStringLiteral("Note length: 300 ms"));
@@ -42,7 +42,8 @@ private slots:
     void aStepperStopsAtTheEndsOfTheRange() {
         SoundRig s;
         s.rig.start();
-        ParamStepper stepper(s.model(), VeltoParam::tiltSpanDeg, "Roll", 5, ParamFormat::degrees);
+        ParamStepper stepper(s.sound(), s.link(), VeltoParam::tiltSpanDeg, "Roll", 5,
+                             ParamFormat::degrees);
         s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::tiltSpanDeg, 88}}));
         stepper.refresh();
         QVERIFY(stepper.stepper()->increaseButton()->isEnabled());
@@ -66,7 +67,7 @@ private slots:
         QFETCH(int, firstDisabled);
         SoundRig s(test::firmwareWithPages(std::max(pages, 1)));
         pages == 0 ? s.rig.start() : s.rig.startConnected();
-        MappingView view(s.model());
+        MappingView view(s.sound(), s.link());
         view.show();
         for (ParamControl* row : view.rawRows()) {
             const int number = rawValue(row->param());
@@ -89,10 +90,11 @@ private slots:
         s.rig.settings.setBool("autoConnect", false);
         s.rig.plugInMIDI();
         s.rig.start();
-        ParamToggle toggle(s.model(), VeltoParam::motionEnabled, "Send motion controllers");
-        ParamChoice choice(s.model(), VeltoParam::ccANumber, "Controller A sends",
+        ParamToggle toggle(s.sound(), s.link(), VeltoParam::motionEnabled,
+                           "Send motion controllers");
+        ParamChoice choice(s.sound(), s.link(), VeltoParam::ccANumber, "Controller A sends",
                            ParamOptions::ccNumbers());
-        RawParamRow raw(s.model(), VeltoParam::tapThresholdCg);
+        RawParamRow raw(s.sound(), s.link(), VeltoParam::tapThresholdCg);
         const auto refresh = [&] {
             toggle.refresh();
             choice.refresh();
@@ -108,9 +110,9 @@ private slots:
         refresh();
         QCOMPARE(badges(), (QStringList{"", "", ""}));
 
-        s.model().connectToDetected();
+        s.link().connectToDetected();
         s.rig.run(0.5);
-        const DeviceConfig confirmed = *s.model().session().acknowledged();
+        const DeviceConfig confirmed = *s.link().session().acknowledged();
         s.sound().setDraft(withValues(confirmed, {{VeltoParam::motionEnabled, 0},
                                                   {VeltoParam::ccANumber, 20},
                                                   {VeltoParam::tapThresholdCg, 90}}));
@@ -127,7 +129,7 @@ private slots:
     void aToggleIsOnOnlyForOne() {
         SoundRig s;
         s.rig.start();
-        ParamToggle toggle(s.model(), VeltoParam::zoneCurve, "Curve");
+        ParamToggle toggle(s.sound(), s.link(), VeltoParam::zoneCurve, "Curve");
         QVERIFY(toggle.toggle()->isChecked());
         toggle.toggle()->click();
         QCOMPARE(s.sound().draft()[VeltoParam::zoneCurve], 0);
@@ -140,7 +142,7 @@ private slots:
     void aRefreshDoesNotWriteBack() {
         SoundRig s;
         s.rig.start();
-        ParamChoice choice(s.model(), VeltoParam::channel, "MIDI channel",
+        ParamChoice choice(s.sound(), s.link(), VeltoParam::channel, "MIDI channel",
                            ParamOptions::channels());
         int announcements = 0;
         QObject::connect(&s.sound(), &SoundEditing::changed, [&] { ++announcements; });
@@ -171,7 +173,7 @@ private slots:
         QFETCH(int, stored);
         SoundRig s;
         s.rig.start();
-        RawParamRow row(s.model(), param);
+        RawParamRow row(s.sound(), s.link(), param);
         row.show();
         row.field()->setText(typed);
         emit row.field()->editingFinished();
@@ -183,7 +185,7 @@ private slots:
     void theRawRowDescribesItsParameter() {
         SoundRig s;
         s.rig.start();
-        RawParamRow row(s.model(), VeltoParam::rotationFullDps);
+        RawParamRow row(s.sound(), s.link(), VeltoParam::rotationFullDps);
         QCOMPARE(row.rangeLabel()->text(), QStringLiteral("30…2000 · default 360"));
         QVERIFY(test::visibleTexts(row).contains(QStringLiteral("rotation_full_dps")));
         QVERIFY(test::visibleTexts(row).contains(QStringLiteral("9")));

@@ -36,7 +36,7 @@ struct Tab {
     explicit Tab(test::FakeVeltoInstrument::Setup setup = {}) : s(std::move(setup)) {}
 
     void open() {
-        view = std::make_unique<PresetsView>(s.model(), files);
+        view = std::make_unique<PresetsView>(s.sound(), s.model().appInstrument(), s.link(), files);
         view->show();
     }
     SoundEditing& sound() { return s.sound(); }

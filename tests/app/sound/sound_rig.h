@@ -24,6 +24,7 @@ struct SoundRig {
 
     AppModel& model() { return *rig.model; }
     SoundEditing& sound() { return rig.model->sound(); }
+    DeviceLink& link() { return rig.model->link(); }
 };
 
 /// An instrument whose firmware has the settings pages `pages` allows: 1 for page 0 only, 2 for

@@ -90,6 +90,7 @@ public:
             .revealFolder =
                 [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
             .noteOffs = noteOffs != nullptr ? noteOffs : &scheduler,
+            .usbWatch = usbWatch,
         });
     }
 
@@ -135,7 +136,7 @@ public:
         run(0.5);
     }
 
-    ConfigSession::Phase::Kind phase() const { return model->session().phase().kind; }
+    ConfigSession::Phase::Kind phase() const { return model->link().session().phase().kind; }
 
     /// How many requests of `type` the instrument was sent.
     int count(VeltoProtocol::MessageType type) const {
@@ -177,6 +178,8 @@ public:
     WaitableMainQueue main;
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
+    /// Hears the changes on USB; none: the model lists the bus at every interval.
+    UsbWatch* usbWatch = nullptr;
     FakeAudioOutput audio;
     /// Where the model keeps its files; tests that write there point it at a folder of their
     /// own before `start()`.

@@ -41,11 +41,11 @@ struct MicTestRig {
 
     /// Lets the requests under way be answered without a tick that could send new ones.
     void answerPending() {
-        for (int i = 0; i < 100 && rig.model->session().isBusy(); ++i) {
+        for (int i = 0; i < 100 && rig.model->link().session().isBusy(); ++i) {
             rig.scheduler.advance(0.01);
             rig.main.drain();
         }
-        QVERIFY(!rig.model->session().isBusy());
+        QVERIFY(!rig.model->link().session().isBusy());
     }
 
     PseudoTerminal pty; // before the rig, whose model reads the port

@@ -76,7 +76,7 @@ struct Tour {
     /// `path`.
     void settings(std::vector<SettingsPage> path) {
         open(ConnectionCard::State::connected);
-        for (int i = 0; i < 90 && !rig->model->session().status(); ++i) {
+        for (int i = 0; i < 90 && !rig->model->link().session().status(); ++i) {
             rig->step();
         }
         rig->model->setTab(AppTab::settings);

@@ -30,7 +30,7 @@ inline DeviceStatus batteryStatus(int percent = 80) {
 /// Connects the model to the instrument and waits for its first status report.
 inline void connectWithStatus(AppModelRig& rig) {
     rig.startConnected();
-    for (int i = 0; i < 90 && !rig.model->session().status(); ++i) {
+    for (int i = 0; i < 90 && !rig.model->link().session().status(); ++i) {
         rig.step();
     }
 }

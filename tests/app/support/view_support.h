@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +31,29 @@ inline QStringList visibleTexts(const QWidget& root) {
     texts.sort();
     return texts;
 }
+
+/// Records what a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+
+    QRegion painted;
+    int paints = 0;
+
+    void clear() {
+        painted = {};
+        paints = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 /// Runs the deletions views asked for with deleteLater().
 inline void runDeferredDeletes() {

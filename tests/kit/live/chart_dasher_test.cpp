@@ -66,5 +66,56 @@ TEST(ChartDasher, CutsThePathIntoTheDrawnPiecesOfThePattern) {
     }
 }
 
+/// The straight lines a recorded path draws, each as "x,y-x,y", in order.
+std::vector<std::string> linesOf(const std::vector<std::string>& steps) {
+    std::vector<std::string> lines;
+    std::string at;
+    for (const std::string& step : steps) {
+        const std::string point = step.substr(2);
+        if (step[0] == 'L') {
+            lines.push_back(at + "-" + point);
+        }
+        at = point;
+    }
+    return lines;
+}
+
+/// Hands a path on moved `dx` along x.
+struct Moved : ChartPathSink {
+    Moved(ChartPathSink& to, double by) : target(to), dx(by) {}
+    void startSegment(double x, double y) override { target.startSegment(x + dx, y); }
+    void lineTo(double x, double y) override { target.lineTo(x + dx, y); }
+    ChartPathSink& target;
+    double dx;
+};
+
+TEST(ChartDasher, GoesOnFromASavedStateAsIfNeverStopped) {
+    const std::vector<double> pattern = {6, 3, 2, 3};
+    const std::vector<PathStep> path = {{'M', 0, 0},  {'L', 4, 0},   {'L', 4, 7},
+                                        {'L', 13, 7}, {'L', 13, 8},  {'M', 20, 0},
+                                        {'L', 29, 0}, {'L', 29, 20}, {'L', 31, 21}};
+    PathRecorder whole;
+    ChartDasher dasher(pattern, whole);
+    test::play(path, dasher);
+    for (std::size_t split = 1; split < path.size(); ++split) {
+        SCOPED_TRACE(split);
+        // The walk stops after `split` points and goes on in another dasher, with the picture
+        // moved 5 to the left in between.
+        const auto middle = path.begin() + static_cast<std::ptrdiff_t>(split);
+        PathRecorder recorder;
+        ChartDasher first(pattern, recorder);
+        test::play({path.begin(), middle}, first);
+        Moved back(recorder, 5);
+        ChartDasher second(pattern, back);
+        second.resume(first.state().shifted(-5));
+        for (PathStep step : std::vector<PathStep>(middle, path.end())) {
+            step.x -= 5;
+            test::play({step}, second);
+        }
+        // The same lines, the piece that ran across the stop only broken in two there.
+        EXPECT_EQ(linesOf(recorder.steps), linesOf(whole.steps));
+    }
+}
+
 } // namespace
 } // namespace veltoria

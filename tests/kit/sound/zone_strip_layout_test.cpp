@@ -72,6 +72,8 @@ TEST(ZoneStripLayout, RollMarksItsZoneAndPlacesTheNeedle) {
         ASSERT_TRUE(layout.needleX);
         EXPECT_NEAR(*layout.needleX, c.needleX, 1e-9);
         EXPECT_EQ(layout.accessibilityLabel, c.label);
+        EXPECT_EQ(ZoneStripLayout::mark(DeviceConfig(), c.roll, 250),
+                  (ZoneStripLayout::Mark{*layout.selected, *layout.needleX}));
         for (const auto& bar : layout.bars) {
             EXPECT_EQ(bar.selected, bar.zone == c.zone) << "zone " << bar.zone;
         }
