@@ -1,6 +1,6 @@
 #include "app/look/error_alert.h"
 
-#include "app/look/veltoria_stage.h"
+#include "app/look/alert_box.h"
 
 #include <utility>
 
@@ -14,10 +14,9 @@ void ErrorAlert::show(const std::optional<std::string>& text) {
     if (!text || alert_) {
         return;
     }
-    alert_ = new QMessageBox(QMessageBox::Warning, title_, QString::fromStdString(*text),
-                             QMessageBox::Ok, view_);
-    alert_->setTextFormat(Qt::PlainText);
-    alert_->setPalette(stagePalette()); // a window of its own inherits no palette
+    alert_ =
+        AlertBox::make(view_, AlertBox::Symbol::warning, title_, QString::fromStdString(*text));
+    AlertBox::addButton(alert_, QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QMessageBox::finished, this, [this] { read_(); });
     alert_->open();

@@ -1,6 +1,7 @@
 #include "app/device/connection_card.h"
 #include "app/device/hardware_summary_view.h"
 #include "app/live/sensors_view.h"
+#include "app/look/capsule_button.h"
 #include "app/look/card.h"
 #include "app/look/error_alert.h"
 #include "app/shell/content_view.h"
@@ -251,6 +252,10 @@ private slots:
         QVERIFY(alert());
         QCOMPARE(alert()->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(alert()->text(), QStringLiteral("The disk is full."));
+        // In the window's look, as the other alerts: its own symbol and a capsule button.
+        QCOMPARE(alert()->icon(), QMessageBox::NoIcon);
+        QCOMPARE(alert()->buttons().size(), 1);
+        QVERIFY(qobject_cast<PrimaryButton*>(alert()->buttons().front()));
         closeAlert();
         QCOMPARE(model.settingsError(), std::nullopt);
 
