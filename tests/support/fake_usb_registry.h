@@ -2,10 +2,9 @@
 
 #include "kit/platform/usb_registry.h"
 #include "kit/platform/usb_watch.h"
+#include "tests/support/fake_watch.h"
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 #include <vector>
 
 namespace veltoria::test {
@@ -41,25 +40,13 @@ public:
     }
 };
 
-/// A USB watch that reports a change when the test says one happened; one that does not hear
-/// (`hears` false) stands for a system without a monitor.
-class FakeUsbWatch final : public UsbWatch {
+/// A USB watch that reports a plug-in, unplug or re-enumeration when the test calls `notify`;
+/// one that does not hear (`hears` false) stands for a system without a monitor.
+class FakeUsbWatch final : public FakeWatch<UsbWatch> {
 public:
     bool hears = true;
 
     bool active() const override { return hears; }
-    void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
-
-    /// A plug-in, unplug or re-enumeration, as the system would report it.
-    void notify() const {
-        if (changed_) {
-            changed_();
-        }
-    }
-    bool watched() const { return static_cast<bool>(changed_); }
-
-private:
-    std::function<void()> changed_;
 };
 
 } // namespace veltoria::test

@@ -2,9 +2,8 @@
 
 #include "kit/platform/mounted_volumes.h"
 #include "kit/platform/volume_watch.h"
+#include "tests/support/fake_watch.h"
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 namespace veltoria::test {
@@ -17,21 +16,7 @@ public:
     std::vector<MountedVolume> volumes() const override { return list; }
 };
 
-/// A volume watch that reports a change when the test says one happened.
-class FakeVolumeWatch final : public VolumeWatch {
-public:
-    void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
-
-    /// A mount or unmount, as the system would report it.
-    void notify() const {
-        if (changed_) {
-            changed_();
-        }
-    }
-    bool watched() const { return static_cast<bool>(changed_); }
-
-private:
-    std::function<void()> changed_;
-};
+/// A volume watch that reports a mount or unmount when the test calls `notify`.
+class FakeVolumeWatch final : public FakeWatch<VolumeWatch> {};
 
 } // namespace veltoria::test
