@@ -25,6 +25,8 @@
 #include "kit/sound/preset_file.h"
 #include "kit/sound/sensor_mode.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -481,9 +483,12 @@ void PresetsView::showImported(const Uuid& id) {
     }
     PresetCard* card = found->second;
     card->highlight();
-    // Once the page has laid the new card out, which happens after this turn's events.
+    // Once the page has laid the new card out, which happens after this turn's events. The
+    // grids inside the page ask for their new sizes with posted requests, which may still wait
+    // behind this call: taken first, so that the card is measured where it ends up.
     QTimer::singleShot(0, card, [page = QPointer(qobject_cast<QScrollArea*>(page_)), card] {
         if (page) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             page->widget()->layout()->activate();
             page->ensureWidgetVisible(card, 0, CardGrid::defaultSpacing * 2);
         }
