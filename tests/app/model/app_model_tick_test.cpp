@@ -305,8 +305,8 @@ private slots:
     // The instrument's serial ports are looked up only after the instrument was found on the
     // bus, so their lookups count the tick's scans for it.
     void withAUSBWatchTheBusIsListedOnlyAfterAChangeAndAtMostOnceASecond() {
-        AppModelRig rig;
         test::FakeUsbWatch watch;
+        AppModelRig rig;
         rig.usbWatch = &watch;
         rig.plugInUSB(7);
         rig.start();
@@ -335,9 +335,21 @@ private slots:
         QVERIFY(!rig.model->link().usb().info);
     }
 
-    void withoutAMonitorTheBusIsListedEverySecond() {
+    // The watch used to keep calling into the model after it was gone.
+    void aWatchThatOutlivesTheModelCallsItNoMore() {
+        test::FakeUsbWatch watch;
         AppModelRig rig;
+        rig.usbWatch = &watch;
+        rig.start();
+        QVERIFY(watch.watched());
+        rig.model.reset();
+        QVERIFY(!watch.watched());
+        watch.notify();
+    }
+
+    void withoutAMonitorTheBusIsListedEverySecond() {
         test::FakeUsbWatch deaf;
+        AppModelRig rig;
         deaf.hears = false;
         rig.usbWatch = &deaf;
         rig.plugInUSB(7);
