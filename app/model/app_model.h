@@ -120,8 +120,9 @@ public:
         /// instrument keeps a serial queue of its own.
         Scheduler* noteOffs = nullptr;
         /// Says when something on USB changed, so that the tick and the firmware update list
-        /// the bus only then; null, or a watch that hears nothing: they list it every time
-        /// their interval has passed. It must outlive the model.
+        /// the bus only then (and every `UsbWatch::missedChangeInterval` in case it missed one);
+        /// null, or a watch that hears nothing: they list it every time their interval has
+        /// passed. It must outlive the model.
         UsbWatch* usbWatch = nullptr;
     };
 

@@ -335,6 +335,33 @@ private slots:
         QVERIFY(!rig.model->link().usb().info);
     }
 
+    // A watch that opened but never heard a thing (a sandbox that gets no device announcements)
+    // used to leave the bus unlisted for the rest of the run.
+    void anActiveWatchThatHearsNothingStillHasTheBusListedEveryHalfMinute() {
+        test::FakeUsbWatch silent;
+        AppModelRig rig;
+        rig.usbWatch = &silent;
+        rig.plugInUSB(7);
+        rig.start();
+        rig.step();
+        QVERIFY(rig.model->link().usb().info);
+        for (const bool plugged : {false, true}) { // unplugged, then plugged in again, unheard
+            if (plugged) {
+                rig.plugInUSB(8);
+            } else {
+                rig.usb.deviceList.clear();
+            }
+            const int listed = rig.usb.listings;
+            rig.run(UsbWatch::missedChangeInterval - 2);
+            QCOMPARE(rig.usb.listings, listed); // not every second
+            QCOMPARE(bool(rig.model->link().usb().info), !plugged);
+            rig.run(2.1);
+            QCOMPARE(bool(rig.model->link().usb().info), plugged);
+            // One look for the instrument, one for other boards.
+            QVERIFY(rig.usb.listings - listed <= 2);
+        }
+    }
+
     // The watch used to keep calling into the model after it was gone.
     void aWatchThatOutlivesTheModelCallsItNoMore() {
         test::FakeUsbWatch watch;
