@@ -113,7 +113,8 @@ int main(int argc, char* argv[]) {
     // The services live as long as the application; the model is the one of the whole run.
     const veltoria::SteadyClock clock;
     veltoria::QtMainThread mainThread(&app);
-    veltoria::QtSettingsStore settings;
+    veltoria::QtScheduler scheduler(&app);
+    veltoria::QtSettingsStore settings(scheduler);
     veltoria::SysfsUsbRegistry usbRegistry;
     // USB changes as udev announces them; without udev the bus is listed every second.
     const std::unique_ptr<veltoria::UdevUsbMonitor> usbMonitor = veltoria::UdevUsbMonitor::open();
@@ -121,7 +122,6 @@ int main(int argc, char* argv[]) {
         usbMonitor ? veltoria::UsbMonitorWatch::Monitor{usbMonitor->descriptor(),
                                                         [&] { return usbMonitor->drain(); }}
                    : veltoria::UsbMonitorWatch::Monitor{});
-    veltoria::QtScheduler scheduler(&app);
     veltoria::QtAudioOutput audioOutput;
     const veltoria::MountinfoVolumes volumes;
     veltoria::MountWatch mountWatch;

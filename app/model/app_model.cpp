@@ -23,7 +23,8 @@ AppModel::AppModel(Services services, QObject* parent)
     settings_.setWriteFailureHandler([this](const std::string& why) { setSettingsError(why); });
     // Start-up announces once, at its end.
     const auto held = batch();
-    usbWatched_ = services.usbWatch != nullptr && services.usbWatch->active();
+    usbWatch_ = services.usbWatch;
+    usbWatched_ = usbWatch_ != nullptr && usbWatch_->active();
     createFeatures(services);
     // Every sensor frame reaches the app instrument on the receive thread, before the tick
     // sees it.
@@ -35,7 +36,7 @@ AppModel::AppModel(Services services, QObject* parent)
     // Whether or not the client exists: the first listing may already connect.
     link_->refreshEndpoints();
     firmware_->startDriveWatch();
-    watchUSBChanges(services.usbWatch);
+    watchUSBChanges();
 
     if (services.runTimer) {
         startTimer();
@@ -43,7 +44,11 @@ AppModel::AppModel(Services services, QObject* parent)
 }
 
 AppModel::~AppModel() {
-    settings_.setWriteFailureHandler({}); // the settings outlive the model
+    // The settings and the USB watch outlive the model.
+    settings_.setWriteFailureHandler({});
+    if (usbWatched_) {
+        usbWatch_->watch({});
+    }
     // The receive thread stops before the app instrument it feeds goes, and the instrument
     // switches its notes off while the MIDI service is still there.
     link_->closeClient();
@@ -120,12 +125,12 @@ void AppModel::createFeatures(Services& services) {
     sound_ = std::make_unique<SoundEditing>(link(), settings_, baseFolder_);
 }
 
-void AppModel::watchUSBChanges(UsbWatch* watch) {
+void AppModel::watchUSBChanges() {
     if (!usbWatched_) {
         return;
     }
     // The scans themselves wait for the tick, which keeps them at most once a second.
-    watch->watch([this] {
+    usbWatch_->watch([this] {
         link_->usbChanged();
         firmware_->usbChanged();
     });

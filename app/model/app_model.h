@@ -120,8 +120,9 @@ public:
         /// instrument keeps a serial queue of its own.
         Scheduler* noteOffs = nullptr;
         /// Says when something on USB changed, so that the tick and the firmware update list
-        /// the bus only then; null, or a watch that hears nothing: they list it every time
-        /// their interval has passed.
+        /// the bus only then (and every `UsbWatch::missedChangeInterval` in case it missed one);
+        /// null, or a watch that hears nothing: they list it every time their interval has
+        /// passed. It must outlive the model.
         UsbWatch* usbWatch = nullptr;
     };
 
@@ -198,7 +199,7 @@ private:
 
     // Start-up
     void createFeatures(Services& services);
-    void watchUSBChanges(UsbWatch* watch);
+    void watchUSBChanges();
     void startTimer();
     double uptime() const;
 
@@ -224,6 +225,7 @@ private:
     std::optional<std::string> settingsError_;
 
     // Plain state. With an active USB watch the bus is listed only after it heard a change.
+    UsbWatch* usbWatch_ = nullptr;
     bool usbWatched_ = false;
     std::optional<std::vector<UsbDevice>> usbDevices_; // this tick's listing, once taken
 

@@ -1,5 +1,7 @@
 #include "app/model/device_link.h"
 
+#include "kit/platform/usb_watch.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -484,8 +486,10 @@ void DeviceLink::advanceClock() {
 
 void DeviceLink::watchUSB() {
     const double now = uptime();
-    if (now - lastUSBScan_ <= usbScanInterval ||
-        (neighbours_.usbWatched && !usbChangedSinceScan_)) {
+    const double sinceScan = now - lastUSBScan_;
+    const bool mayHaveChanged = !neighbours_.usbWatched || usbChangedSinceScan_ ||
+                                sinceScan >= UsbWatch::missedChangeInterval;
+    if (sinceScan <= usbScanInterval || !mayHaveChanged) {
         return;
     }
     lastUSBScan_ = now;

@@ -60,7 +60,8 @@ public:
         /// The devices on USB: during the tick, the listing shared by the tick's scans.
         std::function<const std::vector<UsbDevice>&()> usbDevices;
         /// Whether `usbChanged()` is called after every change on USB; then the bus is scanned
-        /// only after one. Without it the bus is taken to change all the time.
+        /// only after one, or after `UsbWatch::missedChangeInterval` without one. Without it the
+        /// bus is taken to change all the time.
         bool usbWatched = false;
         /// Whether the instrument may be connected without being asked to.
         std::function<bool()> mayConnectAutomatically;
@@ -105,7 +106,8 @@ public:
     static constexpr int instrumentTelemetryRateHz = 100;
     static constexpr int hardwareTelemetryRateHz = 10;
     /// Least seconds between two USB scans of the tick. With a USB watch the tick scans only
-    /// after the watch heard a change (and once at start).
+    /// after the watch heard a change, once at start, and after `UsbWatch::missedChangeInterval`
+    /// without one.
     static constexpr double usbScanInterval = 1.0;
     /// A sensor frame older than this (seconds) no longer counts for `hardware()`.
     static constexpr double hardwareFrameMaxAge = 2.0;

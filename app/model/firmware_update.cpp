@@ -5,6 +5,7 @@
 #include "kit/firmware/uf2_installer.h"
 #include "kit/link/config_session.h"
 #include "kit/link/velto_action.h"
+#include "kit/platform/usb_watch.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -379,7 +380,7 @@ void FirmwareUpdate::scanOtherBoards(double now) {
     const Case kind = install_.kind();
     const bool settled = kind == Case::idle || kind == Case::failed || kind == Case::done;
     const bool listBus = !neighbours_.veltoDetected() && settled;
-    if (listBus && boardsListed_) {
+    if (listBus && boardsListed_ && now - lastBoardScan_ < UsbWatch::missedChangeInterval) {
         return; // nothing changed on USB since the boards were listed
     }
     lastBoardScan_ = now;

@@ -70,7 +70,8 @@ public:
         /// Opens a folder in the desktop's file manager; without it nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
         /// Whether `usbChanged()` is called after every change on USB; then the other boards
-        /// are listed again only after one. Without it they are listed at every interval.
+        /// are listed again only after one, or after `UsbWatch::missedChangeInterval` without
+        /// one. Without it they are listed at every interval.
         bool usbWatched = false;
     };
 

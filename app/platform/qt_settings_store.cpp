@@ -1,6 +1,9 @@
 #include "app/platform/qt_settings_store.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -21,14 +24,35 @@ std::string failureText(const QSettings& settings) {
            ". Changes made now last only until Veltoria quits.";
 }
 
+// Swallows the update that QSettings posts to itself after a change, on which it would write
+// the whole file at the event loop's next turn: during a drag, at every step.
+class HeldUpdates final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::UpdateRequest || QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
-QtSettingsStore::QtSettingsStore()
-    : settings_(std::make_unique<QSettings>(QStringLiteral("Velto"), QStringLiteral("Veltoria"))) {
+QtSettingsStore::QtSettingsStore(Scheduler& scheduler)
+    : QtSettingsStore(
+          std::make_unique<QSettings>(QStringLiteral("Velto"), QStringLiteral("Veltoria")),
+          scheduler) {
 }
 
-QtSettingsStore::QtSettingsStore(std::unique_ptr<QSettings> settings)
-    : settings_(std::move(settings)) {
+QtSettingsStore::QtSettingsStore(std::unique_ptr<QSettings> settings, Scheduler& scheduler)
+    : settings_(std::move(settings)), scheduler_(scheduler),
+      heldUpdates_(std::make_unique<HeldUpdates>()) {
+    settings_->installEventFilter(heldUpdates_.get());
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, heldUpdates_.get(),
+                         [this] { sync(); });
+    }
+}
+
+QtSettingsStore::~QtSettingsStore() {
+    sync();
 }
 
 std::optional<bool> QtSettingsStore::boolValue(const std::string& key) const {
@@ -78,10 +102,28 @@ void QtSettingsStore::setData(const std::string& key, const std::vector<std::uin
                           static_cast<qsizetype>(value.size())));
 }
 
-// Written through at once rather than at QSettings' next idle moment, so that a file that
-// cannot be written is known while the user is still at the change that failed.
 void QtSettingsStore::store(const std::string& key, const QVariant& value) {
     settings_->setValue(qKey(key), value);
+    waiting_ = true;
+    if (posted_) {
+        return; // the posted sync takes this one along
+    }
+    posted_ = true;
+    scheduler_.post(syncDelay, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) {
+            posted_ = false;
+            sync();
+        }
+    });
+}
+
+// Each sync reports, so that a file that cannot be written is known a moment after the change
+// that failed, while the user is still at it.
+void QtSettingsStore::sync() {
+    if (!waiting_) {
+        return;
+    }
+    waiting_ = false;
     settings_->sync();
     wrote(settings_->status() == QSettings::NoError ? std::nullopt
                                                     : std::optional(failureText(*settings_)));

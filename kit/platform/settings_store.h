@@ -10,8 +10,8 @@
 namespace veltoria {
 
 /// The user's small settings: a key/value store that survives restarts. Kit code sees only
-/// this; the application backs it with QSettings. A write that cannot be stored keeps its value
-/// for the run and is reported once, to the handler set for it.
+/// this; the application backs it with QSettings. A write is read back at once; one that cannot be
+/// stored keeps its value for the run and is reported once, to the handler set for it.
 class SettingsStore {
 public:
     /// Takes a sentence saying why the settings could not be stored.
@@ -38,11 +38,13 @@ public:
 
     /// Who hears of writes that fail: once when a write fails after the ones before it were
     /// stored (or as the first), not again for the failing writes that follow, and once more
-    /// only after a write was stored again. Called on the main thread, in the failing write.
+    /// only after a write was stored again. Called on the main thread, when the store finds that
+    /// the write failed: in the write, or where it stores writes a moment later, then.
     void setWriteFailureHandler(WriteFailureHandler handler) { onFailure_ = std::move(handler); }
 
 protected:
-    /// What an implementation calls after each write: nothing when it was stored, else why not.
+    /// What an implementation calls after each write, or after each batch of writes it stores
+    /// together: nothing when it was stored, else why not.
     void wrote(const std::optional<std::string>& failure) {
         if (!failure) {
             failing_ = false;

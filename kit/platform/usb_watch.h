@@ -8,6 +8,11 @@ namespace veltoria {
 /// whoever lists the devices need only look again then.
 class UsbWatch {
 public:
+    /// Seconds after which whoever lists the devices looks again although an active watch
+    /// heard nothing: a watch may open and yet never hear a change (a sandbox whose network
+    /// namespace gets no device announcements), or miss one.
+    static constexpr double missedChangeInterval = 30;
+
     virtual ~UsbWatch() = default;
 
     /// Whether the watch hears the system's USB changes. A watch that doesn't never calls

@@ -305,8 +305,8 @@ private slots:
     // The instrument's serial ports are looked up only after the instrument was found on the
     // bus, so their lookups count the tick's scans for it.
     void withAUSBWatchTheBusIsListedOnlyAfterAChangeAndAtMostOnceASecond() {
-        AppModelRig rig;
         test::FakeUsbWatch watch;
+        AppModelRig rig;
         rig.usbWatch = &watch;
         rig.plugInUSB(7);
         rig.start();
@@ -335,9 +335,48 @@ private slots:
         QVERIFY(!rig.model->link().usb().info);
     }
 
-    void withoutAMonitorTheBusIsListedEverySecond() {
+    // A watch that opened but never heard a thing (a sandbox that gets no device announcements)
+    // used to leave the bus unlisted for the rest of the run.
+    void anActiveWatchThatHearsNothingStillHasTheBusListedEveryHalfMinute() {
+        test::FakeUsbWatch silent;
         AppModelRig rig;
+        rig.usbWatch = &silent;
+        rig.plugInUSB(7);
+        rig.start();
+        rig.step();
+        QVERIFY(rig.model->link().usb().info);
+        for (const bool plugged : {false, true}) { // unplugged, then plugged in again, unheard
+            if (plugged) {
+                rig.plugInUSB(8);
+            } else {
+                rig.usb.deviceList.clear();
+            }
+            const int listed = rig.usb.listings;
+            rig.run(UsbWatch::missedChangeInterval - 2);
+            QCOMPARE(rig.usb.listings, listed); // not every second
+            QCOMPARE(bool(rig.model->link().usb().info), !plugged);
+            rig.run(2.1);
+            QCOMPARE(bool(rig.model->link().usb().info), plugged);
+            // One look for the instrument, one for other boards.
+            QVERIFY(rig.usb.listings - listed <= 2);
+        }
+    }
+
+    // The watch used to keep calling into the model after it was gone.
+    void aWatchThatOutlivesTheModelCallsItNoMore() {
+        test::FakeUsbWatch watch;
+        AppModelRig rig;
+        rig.usbWatch = &watch;
+        rig.start();
+        QVERIFY(watch.watched());
+        rig.model.reset();
+        QVERIFY(!watch.watched());
+        watch.notify();
+    }
+
+    void withoutAMonitorTheBusIsListedEverySecond() {
         test::FakeUsbWatch deaf;
+        AppModelRig rig;
         deaf.hears = false;
         rig.usbWatch = &deaf;
         rig.plugInUSB(7);

@@ -464,8 +464,8 @@ private slots:
     }
 
     void withAUSBWatchOtherBoardsAreListedAgainOnlyAfterAChange() {
-        InstallRig t;
         test::FakeUsbWatch watch;
+        InstallRig t;
         t.rig.usbWatch = &watch;
         const UsbDevice feather{7, 0x239a, 0x8029, "Feather"};
         t.rig.usb.deviceList = {feather};
@@ -493,6 +493,13 @@ private slots:
         QVERIFY(t.rig.backend.removeDevice(t.rig.midiHandle));
         t.rig.run(2.5);
         QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+
+        // A change the watch missed is seen at the slow look every half minute.
+        t.rig.usb.deviceList.clear();
+        t.rig.run(UsbWatch::missedChangeInterval - 5);
+        QCOMPARE(t.firmware().otherBoards().size(), std::size_t{1});
+        t.rig.run(5 + FirmwareUpdate::boardScanInterval);
+        QVERIFY(t.firmware().otherBoards().empty());
     }
 
     // As in the application: the check, backup and write on a worker thread of their own, their

@@ -178,7 +178,8 @@ public:
     WaitableMainQueue main;
     MemorySettingsStore settings;
     FakeUsbRegistry usb;
-    /// Hears the changes on USB; none: the model lists the bus at every interval.
+    /// Hears the changes on USB; none: the model lists the bus at every interval. It must
+    /// outlive the model, as the application's does: declared before the rig.
     UsbWatch* usbWatch = nullptr;
     FakeAudioOutput audio;
     /// Where the model keeps its files; tests that write there point it at a folder of their
