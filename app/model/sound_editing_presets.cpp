@@ -34,7 +34,8 @@ bool SoundEditing::stored(const Result<void>& result, PresetStore& store) {
     } else {
         reloadBuiltInEdits();
     }
-    // A store file that could not be read was set aside by this write: the user hears of it.
+    // A store file that could not be read was set aside by this write, or the store writes
+    // without its lock: the user hears of it.
     const std::optional<std::string> notice = store.takeNotice();
     if (!result) {
         setPresetError(notice ? *notice + " " + result.error() : result.error());

@@ -101,7 +101,23 @@ Result<void> PresetStore::update(const Change& change) {
     }
     presets_ = std::move(changed);
     seen_ = StoreFile::stampOf(fileURL_);
+    noteUnguarded(*lock);
     return {};
+}
+
+// Writing goes on without the lock, as it would on a file system without locks, but the user
+// hears once that two windows saving at the same time may undo each other's changes.
+void PresetStore::noteUnguarded(const StoreFile::Lock& lock) {
+    if (!lock.unguarded() || toldUnguarded_) {
+        return;
+    }
+    toldUnguarded_ = true;
+    addNotice(*lock.unguarded() + " Changes are still saved to \"" + fileURL_.filename().string() +
+              "\", but not guarded against another window or program saving at the same time.");
+}
+
+void PresetStore::addNotice(const std::string& text) {
+    notice_ = notice_ ? *notice_ + " " + text : text;
 }
 
 Result<void> PresetStore::save(const Preset& preset) {
@@ -160,7 +176,7 @@ Result<void> PresetStore::setAsideUnreadableFile() {
         notice += fileURL_.string();
         notice += "\" could not be read, so it was kept as \"" + (*moved)->filename().string() +
                   "\" and a new file was started. " + *unreadable_;
-        notice_ = std::move(notice);
+        addNotice(notice);
     }
     unreadable_.reset();
     return {};

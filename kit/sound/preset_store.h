@@ -52,7 +52,8 @@ public:
     /// rewrites the file. On failure the text says why, the file keeps its previous complete
     /// content and the list holds nothing of the change: it is the file's newest content when
     /// the lock was taken and the file read again, else the list as it was. No later change
-    /// writes a failed one.
+    /// writes a failed one. Where the lock file cannot be opened the change is still written,
+    /// unguarded, and the first such write leaves a notice (see `takeNotice`).
     Result<void> update(const Change& change);
 
     /// Replaces the first stored preset with the same id in its place, or appends the preset,
@@ -64,7 +65,9 @@ public:
     Result<void> remove(const Uuid& id);
 
     /// Once, after a write moved an unreadable store file aside: the text telling the user where
-    /// the old file now is and why it could not be read. Nothing otherwise.
+    /// the old file now is and why it could not be read. Once per store, after the first write
+    /// made without the lock because its lock file could not be opened: the text naming the
+    /// lock file and why, and that other windows' writes are not held off. Nothing otherwise.
     std::optional<std::string> takeNotice();
 
 private:
@@ -72,6 +75,8 @@ private:
     void catchUp();
     Result<void> persist(const std::vector<Preset>& presets);
     Result<void> setAsideUnreadableFile();
+    void noteUnguarded(const StoreFile::Lock& lock);
+    void addNotice(const std::string& text);
 
     std::filesystem::path fileURL_;
     std::chrono::milliseconds patience_;
@@ -81,6 +86,8 @@ private:
     // Why the file last read could not be read; it is moved aside before a write.
     std::optional<std::string> unreadable_;
     std::optional<std::string> notice_;
+    // Whether the user was told that this store writes without its lock.
+    bool toldUnguarded_ = false;
 };
 
 } // namespace veltoria

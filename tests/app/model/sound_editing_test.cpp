@@ -328,6 +328,24 @@ private slots:
         QCOMPARE(a.presets(), second.model->sound().presets());
     }
 
+    // Where the lock file could not be opened, presets were saved unguarded without a word.
+    void aLockFileThatCannotBeOpenedIsReportedOnce() {
+        Presets p;
+        std::filesystem::create_directories(p.folder / "Velto/.presets.json.lock");
+        p.start();
+        p.sound().saveAsNew("First");
+        QCOMPARE(p.sound().presets().size(), std::size_t(1));
+        const std::string error = p.sound().presetError().value_or("");
+        QVERIFY2(error.starts_with("Could not open the lock file \"" +
+                                   (p.folder / "Velto/.presets.json.lock").string() +
+                                   "\": Is a directory. Changes are still saved"),
+                 error.c_str());
+        p.sound().setPresetError(std::nullopt);
+        p.sound().saveAsNew("Second");
+        QCOMPARE(p.sound().presets().size(), std::size_t(2));
+        QVERIFY(!p.sound().presetError());
+    }
+
     void restoringABuiltInDropsItsEditsAndResetsItsDraft_data() {
         QTest::addColumn<bool>("edited");
         QTest::addColumn<bool>("editing");

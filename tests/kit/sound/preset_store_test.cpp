@@ -428,5 +428,47 @@ TEST_F(PresetStoreTest, NameThatCannotBeEncodedFailsWithoutTouchingTheFileOrLate
     EXPECT_EQ(PresetStore(file).presets(), (std::vector<Preset>{lead(), drums()}));
 }
 
+// Where the lock file could not be opened, the store wrote without it and said nothing.
+TEST_F(PresetStoreTest, LockFileThatCannotBeOpenedIsReportedOnceAndWritesGoOn) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lockFile)> block;
+        std::string reason;
+    } cases[] = {
+        {"a folder in its place",
+         [](const fs::path& lockFile) { fs::create_directories(lockFile); }, "Is a directory."},
+        {"a link to itself",
+         [](const fs::path& lockFile) {
+             fs::create_directories(lockFile.parent_path());
+             fs::create_symlink(lockFile.filename(), lockFile);
+         },
+         "Too many levels of symbolic links."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path path = PresetStore::savedPresetsFile(folder.path());
+        const fs::path lockFile = StoreFile::lockFileOf(path);
+        c.block(lockFile);
+
+        const Result<StoreFile::Lock> lock = StoreFile::Lock::take(path, 0ms);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(lock->held());
+        const std::string unguarded =
+            "Could not open the lock file \"" + lockFile.string() + "\": " + c.reason;
+        EXPECT_EQ(lock->unguarded(), unguarded);
+
+        PresetStore store(path);
+        ASSERT_TRUE(store.save(lead()));
+        EXPECT_EQ(store.takeNotice(), unguarded + " Changes are still saved to \"presets.json\", "
+                                                  "but not guarded against another window or "
+                                                  "program saving at the same time.");
+        ASSERT_TRUE(store.save(drums()));
+        ASSERT_TRUE(store.remove(leadID));
+        EXPECT_EQ(store.takeNotice(), std::nullopt);
+        EXPECT_EQ(PresetStore(path).presets(), std::vector<Preset>{drums()});
+    }
+}
+
 } // namespace
 } // namespace veltoria
