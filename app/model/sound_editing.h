@@ -25,8 +25,9 @@ namespace veltoria {
 /// properties are announced on `changed()`; sending the draft raises the session revision.
 /// Store writes happen synchronously in the operation that changes a store, each made to what
 /// the file holds then, so that windows sharing the stores keep each other's changes; the lists
-/// shown are the stores' after the change. Every failure of a preset operation becomes
-/// `presetError()`, replacing the previous text; no operation throws.
+/// shown are the stores' after the change, or after a failed one, which they hold nothing of.
+/// Every failure of a preset operation becomes `presetError()`, replacing the previous text; no
+/// operation throws.
 class SoundEditing final : public Feature {
     Q_OBJECT
 
@@ -147,7 +148,8 @@ private:
     const Preset* savedPreset(const std::string& uuid) const;
     void reloadBuiltInEdits();
     void reloadPresets();
-    /// Takes the store's notice and reports `result`; true when it succeeded.
+    /// Shows the store's list as it is after the write, takes the store's notice and reports
+    /// `result`; true when it succeeded.
     bool stored(const Result<void>& result, PresetStore& store);
 
     SettingsStore& settings_;

@@ -27,7 +27,15 @@ void SoundEditing::reloadPresets() {
 }
 
 bool SoundEditing::stored(const Result<void>& result, PresetStore& store) {
-    // A store file that could not be read was set aside by this write: the user hears of it.
+    // Also after a failure: the store may have read what another window saved meanwhile, and
+    // holds nothing of the failed change.
+    if (&store == &presetStore_) {
+        reloadPresets();
+    } else {
+        reloadBuiltInEdits();
+    }
+    // A store file that could not be read was set aside by this write, or the store writes
+    // without its lock: the user hears of it.
     const std::optional<std::string> notice = store.takeNotice();
     if (!result) {
         setPresetError(notice ? *notice + " " + result.error() : result.error());
@@ -64,17 +72,13 @@ void SoundEditing::saveEdits() {
                 edits.push_back(edit);
             }
         };
-        if (stored(builtInStore_.update(change), builtInStore_)) {
-            reloadBuiltInEdits();
-        }
+        stored(builtInStore_.update(change), builtInStore_);
     } else if (editing_.kind == EditTarget::Kind::saved) {
         const Preset* preset = savedPreset(editing_.id);
         if (preset == nullptr) {
             return; // deleted meanwhile
         }
-        if (stored(presetStore_.save({preset->id, preset->name, draft_}), presetStore_)) {
-            reloadPresets();
-        }
+        stored(presetStore_.save({preset->id, preset->name, draft_}), presetStore_);
     }
 }
 
@@ -87,23 +91,18 @@ void SoundEditing::saveAsNew(std::string_view name) {
     const auto held = batch();
     const Preset preset{Uuid::random(), trimmed.toStdString(), draft_};
     if (stored(presetStore_.save(preset), presetStore_)) {
-        reloadPresets();
         setEditing(EditTarget::saved(preset.id));
     }
 }
 
 void SoundEditing::duplicate(const DeviceConfig& config, std::string name) {
     const auto held = batch();
-    if (stored(presetStore_.save({Uuid::random(), std::move(name), config}), presetStore_)) {
-        reloadPresets();
-    }
+    stored(presetStore_.save({Uuid::random(), std::move(name), config}), presetStore_);
 }
 
 void SoundEditing::deletePreset(const Uuid& id) {
     const auto held = batch();
-    if (stored(presetStore_.remove(id), presetStore_)) {
-        reloadPresets();
-    }
+    stored(presetStore_.remove(id), presetStore_);
 }
 
 void SoundEditing::restoreBuiltIn(const std::string& id) {
@@ -115,7 +114,6 @@ void SoundEditing::restoreBuiltIn(const std::string& id) {
     if (!stored(builtInStore_.update(change), builtInStore_)) {
         return;
     }
-    reloadBuiltInEdits();
     if (editing_ == EditTarget::builtIn(id)) {
         for (const BuiltInPreset& builtIn : builtIns()) {
             if (builtIn.id == id) {
@@ -141,7 +139,6 @@ std::optional<Uuid> SoundEditing::importPreset(const std::filesystem::path& file
     if (!stored(saved, presetStore_)) {
         return std::nullopt;
     }
-    reloadPresets();
     return preset->id;
 }
 

@@ -49,7 +49,8 @@ fs::path PresetStore::builtInEditsFile(const fs::path& base) {
     return dataFolder(base) / "builtin-edits.json";
 }
 
-PresetStore::PresetStore(fs::path fileURL) : fileURL_(std::move(fileURL)) {
+PresetStore::PresetStore(fs::path fileURL, std::chrono::milliseconds patience)
+    : fileURL_(std::move(fileURL)), patience_(patience) {
     load();
 }
 
@@ -77,36 +78,46 @@ bool PresetStore::load() {
     return true;
 }
 
-// Under the lock: takes up what another writer stored since this store last saw the file, and
-// makes the changes that did not reach the file again on top of it. A file that cannot be read
-// leaves the list as it is; it is set aside before the write.
+// Under the lock: takes up what another writer stored since this store last saw the file. A
+// file that cannot be read leaves the list as it is; it is set aside before the write.
 void PresetStore::catchUp() {
-    if (StoreFile::stampOf(fileURL_) == seen_) {
-        return;
-    }
-    if (load()) {
-        for (const Change& change : unwritten_) {
-            change(presets_);
-        }
+    if (StoreFile::stampOf(fileURL_) != seen_) {
+        load();
     }
 }
 
 Result<void> PresetStore::update(const Change& change) {
-    Result<StoreFile::Lock> lock = StoreFile::Lock::take(fileURL_, lockPatience);
-    if (lock) {
-        catchUp();
-    }
-    change(presets_);
-    unwritten_.push_back(change);
+    Result<StoreFile::Lock> lock = StoreFile::Lock::take(fileURL_, patience_);
     if (!lock) {
         return Failure{lock.error()};
     }
-    Result<void> written = persist();
-    if (written) {
-        unwritten_.clear();
-        seen_ = StoreFile::stampOf(fileURL_);
+    catchUp();
+    // The list takes the change only once the file holds it: a change the user was told had
+    // failed must not reach the file later with another one.
+    std::vector<Preset> changed = presets_;
+    change(changed);
+    if (Result<void> written = persist(changed); !written) {
+        return written;
     }
-    return written;
+    presets_ = std::move(changed);
+    seen_ = StoreFile::stampOf(fileURL_);
+    noteUnguarded(*lock);
+    return {};
+}
+
+// Writing goes on without the lock, as it would on a file system without locks, but the user
+// hears once that two windows saving at the same time may undo each other's changes.
+void PresetStore::noteUnguarded(const StoreFile::Lock& lock) {
+    if (!lock.unguarded() || toldUnguarded_) {
+        return;
+    }
+    toldUnguarded_ = true;
+    addNotice(*lock.unguarded() + " Changes are still saved to \"" + fileURL_.filename().string() +
+              "\", but not guarded against another window or program saving at the same time.");
+}
+
+void PresetStore::addNotice(const std::string& text) {
+    notice_ = notice_ ? *notice_ + " " + text : text;
 }
 
 Result<void> PresetStore::save(const Preset& preset) {
@@ -131,9 +142,9 @@ std::optional<std::string> PresetStore::takeNotice() {
     return std::exchange(notice_, std::nullopt);
 }
 
-Result<void> PresetStore::persist() {
+Result<void> PresetStore::persist(const std::vector<Preset>& presets) {
     nlohmann::json list = nlohmann::json::array();
-    for (const Preset& preset : presets_) {
+    for (const Preset& preset : presets) {
         list.push_back(preset.toJson());
     }
     Result<std::string> text = presetFileText(list);
@@ -165,7 +176,7 @@ Result<void> PresetStore::setAsideUnreadableFile() {
         notice += fileURL_.string();
         notice += "\" could not be read, so it was kept as \"" + (*moved)->filename().string() +
                   "\" and a new file was started. " + *unreadable_;
-        notice_ = std::move(notice);
+        addNotice(notice);
     }
     unreadable_.reset();
     return {};

@@ -242,9 +242,12 @@ fs::path lockFileOf(const fs::path& target) {
 Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patience) {
     std::error_code ignored;
     fs::create_directories(folderOf(target), ignored);
-    const int fd = ::open(lockFileOf(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const fs::path lockFile = lockFileOf(target);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return Lock(-1);
+        const int error = errno;
+        return Lock(-1, "Could not open the lock file " + inQuotes(lockFile) + ": " +
+                            systemErrorText(error) + ".");
     }
     Lock lock(fd); // closes the file, and so lets go of the lock, on every way out
     const auto giveUp = std::chrono::steady_clock::now() + patience;
@@ -265,7 +268,8 @@ Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patien
     return lock;
 }
 
-Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {
+Lock::Lock(Lock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), unguarded_(std::move(other.unguarded_)) {
 }
 
 Lock::~Lock() {

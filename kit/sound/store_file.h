@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace veltoria {
 
@@ -68,9 +69,9 @@ class Lock {
 public:
     /// Waits up to `patience` for the lock of `target`, creating the target's folder and the
     /// lock file as needed. Fails with a text naming `target` only when another holder keeps
-    /// the lock that long. Where no lock file can be made, or the file system knows no locks,
-    /// it gives a lock that holds nothing: the write that follows then fails with its own
-    /// reason, or goes ahead unguarded as it would on such a file system anyway.
+    /// the lock that long. Where the lock file cannot be opened (see `unguarded`), or the file
+    /// system knows no locks, it gives a lock that holds nothing: the write that follows then
+    /// fails with its own reason, or goes ahead unguarded as it would on such a file system.
     static Result<Lock> take(const std::filesystem::path& target,
                              std::chrono::milliseconds patience);
 
@@ -83,10 +84,17 @@ public:
     /// Whether the lock is really held.
     bool held() const { return fd_ >= 0; }
 
+    /// Why nothing is held where the lock file could not be opened, such as a lock file that
+    /// another user owns: a text naming the lock file and the system's reason. Nothing when
+    /// the lock is held or the file system knows no locks.
+    const std::optional<std::string>& unguarded() const { return unguarded_; }
+
 private:
-    explicit Lock(int fd) : fd_(fd) {}
+    explicit Lock(int fd, std::optional<std::string> unguarded = std::nullopt)
+        : fd_(fd), unguarded_(std::move(unguarded)) {}
 
     int fd_; // -1 when nothing is held or once moved from
+    std::optional<std::string> unguarded_;
 };
 
 /// The lock file of `target`.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace veltoria::test {
@@ -50,6 +51,27 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+/// Keeps a regular file where a folder was, so that nothing can be written below it even by
+/// root, and puts the folder back when dropped.
+class FileInPlaceOfFolder {
+public:
+    explicit FileInPlaceOfFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::rename(folder_, away());
+        std::ofstream(folder_) << "not a folder";
+    }
+    ~FileInPlaceOfFolder() {
+        std::error_code error;
+        std::filesystem::remove(folder_, error);
+        std::filesystem::rename(away(), folder_, error);
+    }
+    FileInPlaceOfFolder(const FileInPlaceOfFolder&) = delete;
+    FileInPlaceOfFolder& operator=(const FileInPlaceOfFolder&) = delete;
+
+private:
+    std::filesystem::path away() const { return folder_.string() + ".away"; }
+    std::filesystem::path folder_;
 };
 
 /// The whole content of a file; empty when it can't be read.

@@ -12,6 +12,7 @@ namespace veltoria {
 using MessageType = VeltoProtocol::MessageType;
 using test::AppModelRig;
 using test::FakeVeltoInstrument;
+using test::FileInPlaceOfFolder;
 using test::TemporaryFolder;
 using EditTarget = SoundEditing::EditTarget;
 
@@ -271,6 +272,78 @@ private slots:
         p.sound().saveEdits();
         QVERIFY(p.sound().presetError());
         QVERIFY(p.sound().builtInEdits().empty());
+    }
+
+    // A change whose write failed stayed in the store and reached the file with the next save:
+    // an import tried again after "Nothing was imported" was stored twice, a failed delete and
+    // a failed edit of a built-in happened after all.
+    void aChangeThatFailedIsNotWrittenWithTheNextOne() {
+        Presets p;
+        const Preset lead{Uuid::random(), "Lead", with({{VeltoParam::mode, 1}})};
+        p.folder.write("lead.velto.json", *lead.jsonData());
+        p.start();
+        p.sound().saveAsNew("Kept");
+        const Uuid kept = p.sound().presets().front().id;
+        {
+            const FileInPlaceOfFolder blocked(p.folder / "Velto");
+            QVERIFY(!p.sound().importPreset(p.folder / "lead.velto.json"));
+            QVERIFY(p.sound().presetError()->starts_with(
+                "Nothing was imported from “lead.velto.json”."));
+            p.sound().deletePreset(kept);
+            p.sound().setEditing(EditTarget::builtIn("drum-strikes"));
+            p.sound().saveEdits();
+            QVERIFY(p.sound().hasUnsavedPresetEdits());
+        }
+        p.sound().setPresetError(std::nullopt);
+        QVERIFY(p.sound().importPreset(p.folder / "lead.velto.json"));
+        p.sound().setEditing(EditTarget::builtIn("theremin"));
+        p.sound().saveEdits();
+
+        QVERIFY(!p.sound().presetError());
+        QCOMPARE(p.sound().presets().size(), std::size_t(2));
+        QCOMPARE(p.sound().presets()[0].id, kept);
+        QCOMPARE(p.sound().presets()[1].name, std::string("Lead"));
+        QCOMPARE(PresetStore(PresetStore::savedPresetsFile(p.folder.path())).presets(),
+                 p.sound().presets());
+        QCOMPARE(p.sound().builtInEdits().size(), std::size_t(1));
+        QCOMPARE(p.sound().builtInEdits().count("theremin"), std::size_t(1));
+        QCOMPARE(PresetStore(PresetStore::builtInEditsFile(p.folder.path())).presets().size(),
+                 std::size_t(1));
+    }
+
+    // After a failed save the window kept showing its older list, while its store had read what
+    // another window saved meanwhile.
+    void aFailedSaveShowsWhatTheOtherWindowSaved() {
+        TemporaryFolder folder;
+        AppModelRig first;
+        AppModelRig second;
+        for (AppModelRig* rig : {&first, &second}) {
+            rig->baseFolder = folder.path();
+            rig->start();
+        }
+        second.model->sound().saveAsNew("Pad");
+        SoundEditing& a = first.model->sound();
+        a.duplicate(DeviceConfig(), "bad \xFF name"); // cannot be written as JSON text
+        QVERIFY(a.presetError());
+        QCOMPARE(a.presets(), second.model->sound().presets());
+    }
+
+    // Where the lock file could not be opened, presets were saved unguarded without a word.
+    void aLockFileThatCannotBeOpenedIsReportedOnce() {
+        Presets p;
+        std::filesystem::create_directories(p.folder / "Velto/.presets.json.lock");
+        p.start();
+        p.sound().saveAsNew("First");
+        QCOMPARE(p.sound().presets().size(), std::size_t(1));
+        const std::string error = p.sound().presetError().value_or("");
+        QVERIFY2(error.starts_with("Could not open the lock file \"" +
+                                   (p.folder / "Velto/.presets.json.lock").string() +
+                                   "\": Is a directory. Changes are still saved"),
+                 error.c_str());
+        p.sound().setPresetError(std::nullopt);
+        p.sound().saveAsNew("Second");
+        QCOMPARE(p.sound().presets().size(), std::size_t(2));
+        QVERIFY(!p.sound().presetError());
     }
 
     void restoringABuiltInDropsItsEditsAndResetsItsDraft_data() {

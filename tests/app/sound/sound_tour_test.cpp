@@ -227,6 +227,17 @@ const Stop stops[] = {
          view->openJSONEditor();
          t.sheet = view->jsonEditor();
      }},
+    {"presets-saved-without-lock",
+     [](Tour& t) {
+         t.withOwnFolder();
+         // A folder where the lock file belongs: saving goes on, unguarded, and says so.
+         std::filesystem::create_directories(t.folder->path() / "Velto/.presets.json.lock");
+         t.open(State::connected);
+         t.rig->model->setTab(AppTab::presets);
+         t.rig->model->sound().duplicate(builtIn("theremin"), "Warm lead");
+         t.rig->step();
+         t.sheet = t.window->presets()->errorAlert();
+     }},
 };
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "kit/sound/preset_store.h"
 #include "kit/sound/store_file.h"
 #include "tests/kit/sound/sound_fixtures.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +189,7 @@ TEST_F(PresetStoreTest, SomethingElseInTheFilesPlaceIsKeptAsideToo) {
     EXPECT_TRUE(notice->ends_with("It is not a regular file.")) << *notice;
 }
 
-TEST_F(PresetStoreTest, FolderThatCannotBeCreatedFailsAndTheListKeepsTheChange) {
+TEST_F(PresetStoreTest, FolderThatCannotBeCreatedFailsAndTheListStaysAsItWas) {
     // Tests run as root, so the folder is made impossible by a regular file in its place.
     ASSERT_TRUE(test::writeFile(base.path() / "Velto", "not a folder"));
     PresetStore store(file);
@@ -194,7 +197,7 @@ TEST_F(PresetStoreTest, FolderThatCannotBeCreatedFailsAndTheListKeepsTheChange) 
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "Could not create the folder \"" + (base.path() / "Velto").string() +
                                  "\": Not a directory.");
-    EXPECT_EQ(store.presets(), std::vector<Preset>{drums()});
+    EXPECT_TRUE(store.presets().empty());
 }
 
 // Makes every write past `bytes` fail, as a full disk would, for the life of the object.
@@ -231,9 +234,66 @@ TEST_F(PresetStoreTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemporaryFile)
     }
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "Could not write \"" + file.string() + "\": File too large.");
-    EXPECT_EQ(store.presets(), (std::vector<Preset>{lead(), drums()}));
+    EXPECT_EQ(store.presets(), std::vector<Preset>{lead()});
     EXPECT_EQ(test::readFile(file), before);
     EXPECT_EQ(namesIn(file.parent_path()), filesOfAStore);
+}
+
+// A change whose write failed stayed in the list and reached the file with the next change: an
+// import that failed and was tried again was stored twice, a failed delete happened after all.
+TEST_F(PresetStoreTest, ChangeThatFailsToBeWrittenIsUndoneAndNeverWrittenLater) {
+    // Each keeps the writes of the store file failing while the object it gives lives.
+    using Failing = std::function<std::shared_ptr<void>(const fs::path& file)>;
+    const struct {
+        const char* what;
+        Failing fail;
+    } causes[] = {
+        {"another writer holds the lock",
+         [](const fs::path& path) -> std::shared_ptr<void> {
+             auto held =
+                 std::make_shared<Result<StoreFile::Lock>>(StoreFile::Lock::take(path, 0ms));
+             EXPECT_TRUE(*held && (*held)->held());
+             return held;
+         }},
+        {"the disk is full", [](const fs::path&) { return std::make_shared<FileSizeLimit>(10); }},
+        {"a regular file in the folder's place",
+         [](const fs::path& path) {
+             return std::make_shared<test::FileInPlaceOfFolder>(path.parent_path());
+         }},
+    };
+    const Preset bell{Uuid::random(), "Bell", DeviceConfig()};
+    const struct {
+        const char* what;
+        std::function<Result<void>(PresetStore&)> make;
+    } changes[] = {
+        {"import", [&](PresetStore& store) { return store.save(bell); }},
+        {"delete", [](PresetStore& store) { return store.remove(drumsID); }},
+        {"edit", [](PresetStore& store) { return store.save(lead(900)); }},
+    };
+    for (const auto& cause : causes) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(cause.what) + ", " + change.what);
+            test::TempFolder folder;
+            const fs::path path = PresetStore::savedPresetsFile(folder.path());
+            PresetStore store(path, 0ms);
+            ASSERT_TRUE(store.save(lead()));
+            ASSERT_TRUE(store.save(drums()));
+            const std::string before = test::readFile(path);
+            {
+                const std::shared_ptr<void> failing = cause.fail(path);
+                EXPECT_FALSE(change.make(store));
+                EXPECT_EQ(store.presets(), (std::vector<Preset>{lead(), drums()}));
+            }
+            EXPECT_EQ(test::readFile(path), before);
+
+            // The import tried again; after the others, any next save.
+            const Preset retried{Uuid::random(), "Bell", DeviceConfig()};
+            ASSERT_TRUE(store.save(retried));
+            const std::vector<Preset> expected{lead(), drums(), retried};
+            EXPECT_EQ(store.presets(), expected);
+            EXPECT_EQ(PresetStore(path).presets(), expected);
+        }
+    }
 }
 
 // Two windows each rewrote the file from the list they had loaded, so the last one to save
@@ -252,20 +312,24 @@ TEST_F(PresetStoreTest, TwoStoresOfOneFileKeepEachOthersChanges) {
     EXPECT_EQ(PresetStore(file).presets(), std::vector<Preset>{drums()});
 }
 
-TEST_F(PresetStoreTest, ChangeThatFailedToBeWrittenIsMadeAgainOnTheNewerFile) {
+// A store's failed change was made again with its next one, on top of the newer file, so it
+// undid another store's later edit of the same preset.
+TEST_F(PresetStoreTest, FailedChangeNeverUndoesAnotherStoresLaterOne) {
     PresetStore first(file);
     PresetStore second(file);
     ASSERT_TRUE(first.save(lead()));
+    ASSERT_TRUE(second.save(drums()));
     {
-        const FileSizeLimit limit(test::readFile(file).size() + 100);
-        ASSERT_FALSE(first.save(drums()));
+        const FileSizeLimit limit(10);
+        ASSERT_FALSE(first.save(lead(300)));
     }
-    Preset pad{Uuid::random(), "Pad", DeviceConfig()};
-    ASSERT_TRUE(second.save(pad));
-    Preset bell{Uuid::random(), "Bell", DeviceConfig()};
-    ASSERT_TRUE(first.save(bell));
+    // What the file held when the change failed, the other store's drums included.
+    EXPECT_EQ(first.presets(), (std::vector<Preset>{lead(), drums()}));
 
-    const std::vector<Preset> all{lead(), pad, drums(), bell};
+    ASSERT_TRUE(second.save(lead(900)));
+    const Preset bell{Uuid::random(), "Bell", DeviceConfig()};
+    ASSERT_TRUE(first.save(bell));
+    const std::vector<Preset> all{lead(900), drums(), bell};
     EXPECT_EQ(first.presets(), all);
     EXPECT_EQ(PresetStore(file).presets(), all);
 }
@@ -349,7 +413,8 @@ TEST_F(PresetStoreTest, LockHeldElsewhereFailsOnceThePatienceRunsOut) {
     EXPECT_TRUE(again->held());
 }
 
-TEST_F(PresetStoreTest, NameThatCannotBeEncodedFailsWithoutTouchingTheFile) {
+// The preset that could not be encoded stayed in the list, so every later save failed too.
+TEST_F(PresetStoreTest, NameThatCannotBeEncodedFailsWithoutTouchingTheFileOrLaterSaves) {
     PresetStore store(file);
     ASSERT_TRUE(store.save(lead()));
     const std::string before = test::readFile(file);
@@ -357,6 +422,52 @@ TEST_F(PresetStoreTest, NameThatCannotBeEncodedFailsWithoutTouchingTheFile) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "A preset name is not valid UTF-8 text.");
     EXPECT_EQ(test::readFile(file), before);
+    EXPECT_EQ(store.presets(), std::vector<Preset>{lead()});
+
+    ASSERT_TRUE(store.save(drums()));
+    EXPECT_EQ(PresetStore(file).presets(), (std::vector<Preset>{lead(), drums()}));
+}
+
+// Where the lock file could not be opened, the store wrote without it and said nothing.
+TEST_F(PresetStoreTest, LockFileThatCannotBeOpenedIsReportedOnceAndWritesGoOn) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lockFile)> block;
+        std::string reason;
+    } cases[] = {
+        {"a folder in its place",
+         [](const fs::path& lockFile) { fs::create_directories(lockFile); }, "Is a directory."},
+        {"a link to itself",
+         [](const fs::path& lockFile) {
+             fs::create_directories(lockFile.parent_path());
+             fs::create_symlink(lockFile.filename(), lockFile);
+         },
+         "Too many levels of symbolic links."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path path = PresetStore::savedPresetsFile(folder.path());
+        const fs::path lockFile = StoreFile::lockFileOf(path);
+        c.block(lockFile);
+
+        const Result<StoreFile::Lock> lock = StoreFile::Lock::take(path, 0ms);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(lock->held());
+        const std::string unguarded =
+            "Could not open the lock file \"" + lockFile.string() + "\": " + c.reason;
+        EXPECT_EQ(lock->unguarded(), unguarded);
+
+        PresetStore store(path);
+        ASSERT_TRUE(store.save(lead()));
+        EXPECT_EQ(store.takeNotice(), unguarded + " Changes are still saved to \"presets.json\", "
+                                                  "but not guarded against another window or "
+                                                  "program saving at the same time.");
+        ASSERT_TRUE(store.save(drums()));
+        ASSERT_TRUE(store.remove(leadID));
+        EXPECT_EQ(store.takeNotice(), std::nullopt);
+        EXPECT_EQ(PresetStore(path).presets(), std::vector<Preset>{drums()});
+    }
 }
 
 } // namespace
