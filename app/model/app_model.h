@@ -123,6 +123,9 @@ public:
         /// the bus only then; null, or a watch that hears nothing: they list it every time
         /// their interval has passed.
         UsbWatch* usbWatch = nullptr;
+        /// Writes the firmware image's file on the board's drive; empty: the system's write,
+        /// sync and close. Tests give one that fails.
+        FileWriter firmwareImageWriter = {};
     };
 
     /// Seconds the configuration session waits for a reply.

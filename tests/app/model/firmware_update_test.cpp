@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -164,9 +165,17 @@ private slots:
         QTest::addColumn<QString>("drive");
         QTest::addColumn<FirmwareInstallState::Case>("expected");
         QTest::addColumn<QString>("text");
+        const QString writeFailed = QStringLiteral("Writing the firmware failed: File too large");
         QTest::newRow("gone after the failed write") << "gone after" << Case::waitingForBoard << "";
+        // The drive's files used to be read to tell, which a mount that outlived the board (by
+        // hand, fstab, a slow automounter) still served from the cache: a flash that worked
+        // read as a write error.
+        QTest::newRow("unmounted, its files still cached")
+            << "unmounted" << Case::waitingForBoard << "";
         QTest::newRow("still there after the failed write")
-            << "stays" << Case::failed << "Writing the firmware failed: File too large";
+            << "stays" << Case::failed << writeFailed;
+        QTest::newRow("a folder that is no mount, still there")
+            << "no mount" << Case::failed << writeFailed;
         QTest::newRow("gone before the write")
             << "gone before" << Case::failed
             << "This drive can't take Veltoria firmware: The selected item is not a folder or "
@@ -178,7 +187,9 @@ private slots:
         QFETCH(QString, text);
         InstallRig t;
         const fs::path folder = t.makeDrive("XIAO-SENSE");
-        t.rig.volumes.list = {{folder, "XIAO-SENSE"}};
+        t.rig.volumes.list = {drive == QStringLiteral("no mount")
+                                  ? MountedVolume{folder, "XIAO-SENSE"}
+                                  : t.volume(folder)};
         t.rig.start();
         t.rig.step();
         t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
@@ -195,6 +206,8 @@ private slots:
             QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
             if (drive == QStringLiteral("gone after")) {
                 fs::remove_all(folder);
+            }
+            if (drive == QStringLiteral("gone after") || drive == QStringLiteral("unmounted")) {
                 t.rig.volumes.list.clear();
                 t.rig.volumeWatch.notify();
             }
@@ -204,6 +217,50 @@ private slots:
         if (expected == Case::failed) {
             QCOMPARE(t.install().text(), text.toStdString());
         }
+    }
+
+    // A write whose sync or close failed as the drive went away, followed by a board that never
+    // came back, used to end in the come-back text alone: the write's own error was lost.
+    void aBoardThatNeverReturnsIsToldWithTheWritesError_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("allWritten");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("written") << 0 << true << "";
+        QTest::newRow("failed at sync or close")
+            << EIO << true
+            << " Writing the firmware reported an error as the drive went away (Input/output "
+               "error).";
+        QTest::newRow("cut short")
+            << ENOSPC << false
+            << " The board's drive went away before the whole image was written (No space left "
+               "on device).";
+    }
+    void aBoardThatNeverReturnsIsToldWithTheWritesError() {
+        QFETCH(int, error);
+        QFETCH(bool, allWritten);
+        QFETCH(QString, note);
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {t.volume(drive)};
+        t.rig.firmwareImageWriter = [error, allWritten](int fd, std::span<const std::uint8_t> b) {
+            const FileWriteResult written = writeSyncAndClose(fd, allWritten ? b : b.first(512));
+            return error == 0 ? written : FileWriteResult{error, allWritten};
+        };
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        t.rig.step();
+        t.rig.step();          // the write
+        fs::remove_all(drive); // the board restarts, or is unplugged
+        t.rig.volumes.list.clear();
+        t.rig.volumeWatch.notify();
+        t.rig.run(FirmwareUpdate::driveSettleDelay + 0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+
+        t.rig.clock.set(t.install().since() + FirmwareUpdate::boardTimeout + 0.01);
+        t.rig.model->tick();
+        QCOMPARE(t.install(),
+                 FirmwareInstallState::failed(FirmwareUpdate::noReturnText + note.toStdString()));
     }
 
     // A write that stored nothing, followed by the board returning with the version it already
