@@ -111,6 +111,8 @@ FirmwareUpdate::FirmwareUpdate(FeatureLink link, Neighbours neighbours, QObject*
     }
     if (found.firmware) {
         bundled_ = std::make_shared<const BundledFirmware>(std::move(*found.firmware));
+    } else if (bundledFolder_) {
+        bundledError_ = found.firmware.failure().errorDescription(*bundledFolder_);
     } else {
         bundledError_ = found.firmware.error();
     }
