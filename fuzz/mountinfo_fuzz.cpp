@@ -4,8 +4,9 @@
 // Fields written with the kernel's octal escapes (a space, tab, newline and backslash always,
 // any other byte when the input says so) decode to exactly what was written, empty fields
 // included, among optional fields and lines of other forms, which are skipped. Whatever any text
-// decodes to, written back escaped, decodes to itself. The volumes listed are entries mounted
-// from a device node at an absolute path without hidden folders, named by a non-empty name.
+// decodes to, written back escaped, decodes to itself, with its mount id and device number. The
+// volumes listed are entries mounted from a device node at an absolute path without hidden
+// folders, named by a non-empty name, each with its entry's identity.
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
@@ -40,9 +41,11 @@ std::string escaped(std::string_view field, bool escapeAll = false) {
 /// The table line of `e`, with `optional` fields before the separator.
 std::string line(const MountinfoEntry& e, bool escapeAll = false,
                  const std::string& optional = {}) {
-    return "36 35 98:0 " + escaped(e.root, escapeAll) + " " + escaped(e.mountPoint, escapeAll) +
-           " rw,noatime " + optional + "- " + escaped(e.fsType, escapeAll) + " " +
-           escaped(e.source, escapeAll) + " rw,errors=continue\n";
+    return std::to_string(e.identity.id) + " 35 " + std::to_string(e.identity.major) + ":" +
+           std::to_string(e.identity.minor) + " " + escaped(e.root, escapeAll) + " " +
+           escaped(e.mountPoint, escapeAll) + " rw,noatime " + optional + "- " +
+           escaped(e.fsType, escapeAll) + " " + escaped(e.source, escapeAll) +
+           " rw,errors=continue\n";
 }
 
 void checkVolumes(const std::vector<MountinfoEntry>& entries, std::string_view text) {
@@ -52,7 +55,8 @@ void checkVolumes(const std::vector<MountinfoEntry>& entries, std::string_view t
         FUZZ_CHECK(!volume.name.empty());
         FUZZ_CHECK(volume.path.string().starts_with('/'));
         FUZZ_CHECK(std::any_of(entries.begin(), entries.end(), [&](const MountinfoEntry& e) {
-            return e.mountPoint == volume.path.string() && e.source.starts_with("/dev/");
+            return e.mountPoint == volume.path.string() && e.source.starts_with("/dev/") &&
+                   volume.mount == e.identity;
         }));
         for (const auto& part : volume.path) {
             const std::string name = part.string();
@@ -94,7 +98,10 @@ void checkWritten(FuzzInput& in) {
                               : "36 35 98:0 / /mnt rw shared:1 ext4 /dev/sda1 rw\n";
             continue;
         }
-        MountinfoEntry e{field(in), field(in), field(in), field(in)};
+        MountinfoEntry e{field(in), field(in), field(in), field(in),
+                         MountIdentity{static_cast<std::uint64_t>(in.range(0, 5000)),
+                                       static_cast<unsigned>(in.range(0, 259)),
+                                       static_cast<unsigned>(in.range(0, 64))}};
         const bool escapeAll = in.range(0, 7) == 0;
         std::string optional;
         for (int k = in.range(0, 2); k > 0; --k) {

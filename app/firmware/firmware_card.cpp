@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <optional>
+
 namespace veltoria {
 
 namespace {
@@ -144,9 +147,10 @@ std::optional<Content> installContent(const FirmwareUpdate& firmware) {
     return std::nullopt;
 }
 
-/// What a connected instrument's hello says about its firmware.
+/// What a connected instrument's hello says about its firmware. `folder`: where on disk the
+/// carried firmware was read from; none when it is built into the program.
 Content helloContent(const VeltoReply::Hello& hello, const BundledFirmware& carried,
-                     bool alwaysShow) {
+                     const std::optional<std::filesystem::path>& folder, bool alwaysShow) {
     if (!hello.hasMotionSensor()) {
         Content c = titled(Block::unsupportedBoard, QStringLiteral("exclamationmark.triangle"),
                            QStringLiteral("This board isn't supported"),
@@ -164,19 +168,25 @@ Content helloContent(const VeltoReply::Hello& hello, const BundledFirmware& carr
         Content c = titled(
             Block::updateAvailable, QStringLiteral("icon-firmware-update"),
             QStringLiteral("Firmware update: %1 → %2").arg(version(status.installed()), bundled),
-            QStringLiteral("This version of the app comes with firmware %1. "
-                           "Installing takes under a minute; the firmware on the "
-                           "board is backed up first.")
-                .arg(bundled));
+            (folder
+                 ? QStringLiteral("Veltoria read firmware %1 from %2.")
+                       .arg(bundled, text(folder->string()))
+                 : QStringLiteral("This version of the app comes with firmware %1.").arg(bundled)) +
+                QStringLiteral(" Installing takes under a minute; the firmware on the board is "
+                               "backed up first."));
         c.imageColor = VeltoriaIcon::tint(VeltoriaIconState::active);
         c.buttons = {{QStringLiteral("Update firmware"), Action::start, Style::primary}};
         return c;
     }
     case FirmwareStatus::Case::newerThanApp:
+        // Updating the app changes nothing about a firmware folder of its own.
         return single(Block::newerThanApp, QStringLiteral("info.circle"),
-                      QStringLiteral("Veltoria runs firmware %1, newer than the %2 in this app. "
-                                     "Update the Veltoria app.")
-                          .arg(version(status.installed()), bundled),
+                      folder
+                          ? QStringLiteral("Veltoria runs firmware %1, newer than the %2 in %3.")
+                                .arg(version(status.installed()), bundled, text(folder->string()))
+                          : QStringLiteral("Veltoria runs firmware %1, newer than the %2 in "
+                                           "this app. Update the Veltoria app.")
+                                .arg(version(status.installed()), bundled),
                       TextStyle::callout);
     case FirmwareStatus::Case::current:
     case FirmwareStatus::Case::noBundledFirmware:
@@ -207,7 +217,8 @@ Content idleContent(const FirmwareUpdate& firmware, const DeviceLink& link, bool
     }
     const ConfigSession& session = link.session();
     if (session.isReady() && session.hello()) {
-        return helloContent(*session.hello(), *carried, alwaysShow);
+        return helloContent(*session.hello(), *carried, firmware.bundledFirmwareFolder(),
+                            alwaysShow);
     }
     const QString bundled = version(carried->version());
     if (!link.veltoDetected() && !firmware.bootloaderDrives().empty()) {
@@ -236,7 +247,9 @@ Content idleContent(const FirmwareUpdate& firmware, const DeviceLink& link, bool
         return {};
     }
     Content c = titled(Block::inThisApp, QStringLiteral("shippingbox"),
-                       QStringLiteral("Firmware %1 in this app").arg(bundled),
+                       firmware.bundledFirmwareFolder()
+                           ? QStringLiteral("Firmware %1 from a firmware folder").arg(bundled)
+                           : QStringLiteral("Firmware %1 in this app").arg(bundled),
                        QStringLiteral("Connect Veltoria to check its firmware. To set up a new "
                                       "Seeed Studio XIAO nRF52840 Sense, plug it in and install "
                                       "the firmware."));

@@ -80,12 +80,10 @@ void FirmwareView::buildCarried() {
     const BundledFirmware* carried = firmware.bundledFirmware();
     const auto& folder = firmware.bundledFirmwareFolder();
     if (carried == nullptr) {
-        card->addWidget(Typography::label(text(firmware.bundledFirmwareError().value_or("None")),
-                                          TextStyle::body, Color::secondary()));
-        if (folder) {
-            // Which folder holds the manifest that failed its checks.
-            card->addWidget(selectable(QStringLiteral("Found in %1").arg(text(folder->string()))));
-        }
+        // Why there is none, and which folder is at fault, stand once, on the firmware card
+        // above.
+        card->addWidget(
+            Typography::label(QStringLiteral("None"), TextStyle::body, Color::secondary()));
         addFolderHint(card);
         return;
     }

@@ -112,6 +112,7 @@ void AppModel::createFeatures(Services& services) {
             .volumeWatch = services.volumeWatch,
             .firmwareFiles = std::move(services.firmwareFiles),
             .firmwareFolders = std::move(services.firmwareFolders),
+            .imageWriter = std::move(services.firmwareImageWriter),
             .revealFolder = std::move(services.revealFolder),
             .usbWatched = usbWatched_,
         });

@@ -124,6 +124,9 @@ public:
         /// null, or a watch that hears nothing: they list it every time their interval has
         /// passed. It must outlive the model.
         UsbWatch* usbWatch = nullptr;
+        /// Writes the firmware image's file on the board's drive; empty: the system's write,
+        /// sync and close. Tests give one that fails.
+        FileWriter firmwareImageWriter = {};
     };
 
     /// Seconds the configuration session waits for a reply.

@@ -44,6 +44,37 @@ bool startsWithXIAO(const std::string& name) {
     return true;
 }
 
+/// The identity of the mount at `drive`; none when no listed volume is mounted exactly there.
+/// A drive chosen by the user may be named through a link, so its real path counts too.
+std::optional<MountIdentity> mountAt(const MountedVolumes& volumes, const fs::path& drive) {
+    const auto plain = [](fs::path path) {
+        path = path.lexically_normal();
+        return path.has_filename() || !path.has_parent_path() ? path : path.parent_path();
+    };
+    std::error_code error;
+    const fs::path named = plain(drive);
+    const fs::path real = plain(fs::weakly_canonical(drive, error));
+    for (const MountedVolume& volume : volumes.volumes()) {
+        const fs::path at = plain(volume.path);
+        if (volume.mount && (at == named || (!error && at == real))) {
+            return volume.mount;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether the drive written to is still there after the write failed. A mount that outlives
+/// its device (mounted by hand or by fstab, or an automounter that is slow to let go) still
+/// serves the drive's files from the cache, so the system's mount table and device tree decide;
+/// a folder that is no listed mount of its own is judged by its information file.
+bool driveStillThere(const MountedVolumes* volumes, const std::optional<MountIdentity>& mount,
+                     const fs::path& drive) {
+    if (volumes != nullptr && mount) {
+        return volumes->stillMounted(*mount);
+    }
+    return BootloaderVolume::inspect(drive).ok();
+}
+
 /// What a backup left: the backup, none when the drive has no dump; or the failure's text.
 struct BackupResult {
     std::optional<FirmwareInstallState::Backup> backup;
@@ -81,6 +112,8 @@ FirmwareUpdate::FirmwareUpdate(FeatureLink link, Neighbours neighbours, QObject*
     }
     if (found.firmware) {
         bundled_ = std::make_shared<const BundledFirmware>(std::move(*found.firmware));
+    } else if (bundledFolder_) {
+        bundledError_ = found.firmware.failure().errorDescription(*bundledFolder_);
     } else {
         bundledError_ = found.firmware.error();
     }
@@ -253,8 +286,13 @@ void FirmwareUpdate::backedUp(const fs::path& drive, const std::optional<Backup>
     taskText_ = "Installing firmware " + bundledVersionText() + "…";
     setInstall(FirmwareInstallState::working(taskText_));
     runOnWorker([drive, backup, firmware = bundled_, worker = neighbours_.worker,
+                 volumes = neighbours_.volumes, writer = neighbours_.imageWriter,
                  report = reporter()] {
-        const auto written = UF2Installer::write(firmware->image(), drive);
+        // Which mount the drive is, taken before the board can restart and take it away.
+        const std::optional<MountIdentity> mount =
+            volumes != nullptr ? mountAt(*volumes, drive) : std::nullopt;
+        const auto written =
+            UF2Installer::write(firmware->image(), drive, writer ? writer : writeSyncAndClose);
         if (!written) {
             report([failure = written.error()](FirmwareUpdate& self) { self.taskFailed(failure); });
             return;
@@ -265,16 +303,14 @@ void FirmwareUpdate::backedUp(const fs::path& drive, const std::optional<Backup>
         }
         // A board that restarts with the new image takes its drive away, and the board's return
         // decides. A drive still there a moment later means the write itself failed.
-        auto settled = [drive, backup, outcome = *written, report] {
-            const bool stillThere = BootloaderVolume::inspect(drive).ok();
+        auto settled = [drive, backup, outcome = *written, volumes, mount, report] {
+            const bool stillThere = driveStillThere(volumes, mount, drive);
             report([stillThere, backup, outcome](FirmwareUpdate& self) {
                 if (stillThere) {
                     self.taskFailed(
                         UF2Installer::Failure::write(outcome.text()).errorDescription());
                 } else {
-                    self.firmwareWritten(backup, outcome.wholeImageWritten()
-                                                     ? std::nullopt
-                                                     : std::optional(outcome.text()));
+                    self.firmwareWritten(backup, outcome);
                 }
             });
         };
@@ -292,9 +328,9 @@ void FirmwareUpdate::taskFailed(const std::string& text) {
 }
 
 void FirmwareUpdate::firmwareWritten(const std::optional<Backup>& backup,
-                                     const std::optional<std::string>& cutShort) {
+                                     const std::optional<UF2Installer::Outcome>& wentAway) {
     taskRunning_ = false;
-    cutShort_ = cutShort;
+    wentAway_ = wentAway;
     const Announcements::Batch held(link().announcements);
     link().session.disconnect(uptime());
     link().raiseSessionRevision();
@@ -349,13 +385,14 @@ void FirmwareUpdate::watchBoardReturn(double now) {
     if (session.isReady() && session.hello()) {
         const FirmwareVersion reported = session.hello()->firmware;
         const std::string returned = session.hello()->firmwareString();
-        if (bundled_ && reported == bundled_->version() && !cutShort_) {
+        const bool cutShort = wentAway_ && !wentAway_->wholeImageWritten();
+        if (bundled_ && reported == bundled_->version() && !cutShort) {
             setInstall(FirmwareInstallState::done(reported, install_.backup()));
         } else if (bundled_ && reported == bundled_->version()) {
             // The board never had the whole image, so what it runs is what it ran before.
             finishFailed("Veltoria came back with firmware " + returned +
                          ", but the board's drive went away before the whole image was written (" +
-                         *cutShort_ + "), so the firmware was not installed.");
+                         wentAway_->text() + "), so the firmware was not installed.");
         } else {
             finishFailed("Veltoria restarted with firmware " + returned + ", not " +
                          bundledVersionText() + ".");
@@ -363,8 +400,21 @@ void FirmwareUpdate::watchBoardReturn(double now) {
         return;
     }
     if (now - install_.since() > boardTimeout) {
-        finishFailed(noReturnText);
+        finishFailed(noReturnText + writeErrorNote());
     }
+}
+
+std::string FirmwareUpdate::writeErrorNote() const {
+    // The board may be gone because the write broke it off, not because it restarted.
+    if (!wentAway_) {
+        return {};
+    }
+    if (!wentAway_->wholeImageWritten()) {
+        return " The board's drive went away before the whole image was written (" +
+               wentAway_->text() + ").";
+    }
+    return " Writing the firmware reported an error as the drive went away (" + wentAway_->text() +
+           ").";
 }
 
 void FirmwareUpdate::finishFailed(const std::string& text) {

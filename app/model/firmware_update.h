@@ -3,6 +3,8 @@
 #include "app/model/feature.h"
 #include "app/model/firmware_install_state.h"
 #include "kit/firmware/bundled_firmware.h"
+#include "kit/firmware/drive_files.h"
+#include "kit/firmware/uf2_installer.h"
 #include "kit/link/veltoria_usb.h"
 #include "kit/platform/main_thread.h"
 #include "kit/platform/mounted_volumes.h"
@@ -67,6 +69,9 @@ public:
         /// "firmware.json" and the image it names. The first place that holds a manifest is
         /// the carried firmware, with the same checks; later places are not looked at.
         std::vector<std::filesystem::path> firmwareFolders = {};
+        /// Writes the image's file on the drive; without it the system's write, sync and
+        /// close. Tests give one that fails.
+        FileWriter imageWriter = {};
         /// Opens a folder in the desktop's file manager; without it nothing opens.
         std::function<void(const std::filesystem::path&)> revealFolder = {};
         /// Whether `usbChanged()` is called after every change on USB; then the other boards
@@ -183,11 +188,15 @@ private:
     void offerDriveIfWaiting();
     void drivesFound(std::vector<BootloaderDrive> drives);
     void backedUp(const std::filesystem::path& drive, const std::optional<Backup>& backup);
-    /// `cutShort`: the error that stopped the write before the whole image reached the drive.
+    /// `wentAway`: how the write ended when writing, synchronising or closing the image failed
+    /// as the drive went away; none when it was written.
     void firmwareWritten(const std::optional<Backup>& backup,
-                         const std::optional<std::string>& cutShort);
+                         const std::optional<UF2Installer::Outcome>& wentAway);
     void taskFailed(const std::string& text);
     void watchBoardReturn(double now);
+    /// What the write reported when it failed as the drive went away, as a sentence to add to
+    /// a failure (with a leading space); empty when it was written.
+    std::string writeErrorNote() const;
     /// Ends an install after the write with `text`, saying so when no backup was taken.
     void finishFailed(const std::string& text);
     void scanOtherBoards(double now);
@@ -211,8 +220,8 @@ private:
     /// Whether an install's file work runs on the worker, and the progress it last reported.
     bool taskRunning_ = false;
     std::string taskText_;
-    /// Why the last write stopped before the whole image reached the drive; none when it did.
-    std::optional<std::string> cutShort_;
+    /// How the last write failed as its drive went away; none when it was written.
+    std::optional<UF2Installer::Outcome> wentAway_;
     /// Expires with this object, so that late results of the worker are dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

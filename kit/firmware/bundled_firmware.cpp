@@ -8,11 +8,25 @@
 
 namespace veltoria {
 
-std::optional<BundledFirmware::Manifest>
-BundledFirmware::Manifest::decode(std::span<const std::uint8_t> json) {
+namespace {
+
+/// What keeps `key` from being read, to follow "firmware.json can't be read: ".
+std::string fieldProblem(const char* key, JsonFields::Fault fault) {
+    const std::string quoted = std::string("\"") + key + "\"";
+    return fault == JsonFields::Fault::missing ? "it has no " + quoted
+                                               : "its " + quoted + " is not text";
+}
+
+} // namespace
+
+Expected<BundledFirmware::Manifest, BundledFirmware::Failure>
+BundledFirmware::Manifest::read(std::span<const std::uint8_t> json) {
     const auto object = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    if (object.is_discarded()) {
+        return Failure::manifest("it is not valid JSON");
+    }
     if (!object.is_object()) {
-        return std::nullopt;
+        return Failure::manifest("it holds no JSON object");
     }
     Manifest manifest;
     const std::pair<const char*, std::string*> keys[] = {{"version", &manifest.version},
@@ -22,11 +36,20 @@ BundledFirmware::Manifest::decode(std::span<const std::uint8_t> json) {
     for (const auto& [key, field] : keys) {
         JsonFields::Field<std::string> text = JsonFields::field(object, key, JsonFields::text);
         if (!text) {
-            return std::nullopt;
+            return Failure::manifest(fieldProblem(key, text.failure()));
         }
         *field = std::move(*text);
     }
     return manifest;
+}
+
+std::optional<BundledFirmware::Manifest>
+BundledFirmware::Manifest::decode(std::span<const std::uint8_t> json) {
+    auto manifest = read(json);
+    if (!manifest) {
+        return std::nullopt;
+    }
+    return std::move(*manifest);
 }
 
 std::string BundledFirmware::Manifest::encode() const {
@@ -52,6 +75,34 @@ std::string BundledFirmware::Failure::errorDescription() const {
     return {};
 }
 
+std::string BundledFirmware::Failure::errorDescription(const std::filesystem::path& folder) const {
+    const std::string where = folder.string();
+    switch (case_) {
+    case Case::version:
+        return "The " + std::string(manifestName) + " in " + where + " has an invalid version (" +
+               text_ + ").";
+    case Case::image:
+        return "Veltoria read firmware from " + where +
+               ", but the firmware in that folder is not a safe image: " + text_;
+    case Case::missing:
+        if (text_.empty()) {
+            return "There is no firmware in " + where + ".";
+        }
+        if (text_ == manifestName) {
+            return "The " + text_ + " in " + where + " can't be read.";
+        }
+        return "The " + std::string(manifestName) + " in " + where + " names the image " + text_ +
+               ", which is not in that folder or can't be read.";
+    case Case::manifest:
+        return "The " + std::string(manifestName) + " in " + where + " can't be read: " + text_ +
+               ".";
+    case Case::checksum:
+        return "Veltoria read firmware from " + where +
+               ", but the firmware in that folder does not match its checksum.";
+    }
+    return {};
+}
+
 BundledFirmware::BundledFirmware(Manifest manifest, FirmwareVersion version,
                                  std::vector<std::uint8_t> image, UF2::Summary summary)
     : manifest_(std::move(manifest)), version_(version), image_(std::move(image)),
@@ -61,17 +112,20 @@ BundledFirmware::BundledFirmware(Manifest manifest, FirmwareVersion version,
 Expected<BundledFirmware, BundledFirmware::Failure> BundledFirmware::load(const FileReader& read) {
     const auto manifestBytes = read(manifestName);
     if (!manifestBytes) {
-        return Failure::missing();
+        return Failure::missing(manifestName);
     }
-    const auto manifest = Manifest::decode(*manifestBytes);
+    const auto manifest = Manifest::read(*manifestBytes);
+    if (!manifest) {
+        return manifest.failure();
+    }
     // The image can only come from inside the firmware folder.
-    if (!manifest || manifest->file.find('/') != std::string::npos ||
-        manifest->file.starts_with('.')) {
-        return Failure::manifest();
+    if (manifest->file.find('/') != std::string::npos || manifest->file.starts_with('.')) {
+        return Failure::manifest("its \"file\" (" + manifest->file +
+                                 ") is no file name inside that folder");
     }
     auto image = read(manifest->file);
     if (!image) {
-        return Failure::missing();
+        return Failure::missing(manifest->file);
     }
     return make(*manifestBytes, std::move(*image));
 }
@@ -90,9 +144,9 @@ BundledFirmware::FileReader BundledFirmware::folderReader(std::filesystem::path 
 Expected<BundledFirmware, BundledFirmware::Failure>
 BundledFirmware::make(std::span<const std::uint8_t> manifestBytes,
                       std::vector<std::uint8_t> image) {
-    auto manifest = Manifest::decode(manifestBytes);
+    auto manifest = Manifest::read(manifestBytes);
     if (!manifest) {
-        return Failure::manifest();
+        return manifest.failure();
     }
     const auto version = FirmwareVersion::parse(manifest->version);
     if (!version) {

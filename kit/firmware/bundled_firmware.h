@@ -23,6 +23,40 @@ public:
     static constexpr const char* directory = "Firmware";
     static constexpr const char* manifestName = "firmware.json";
 
+    /// Why the carried firmware can't be used, with the text the user sees. The texts of
+    /// firmware built into the program speak of "the app"; firmware read from a folder on disk
+    /// is described by the folder, with what exactly is wrong there.
+    class Failure {
+    public:
+        enum class Case { version, image, missing, manifest, checksum };
+
+        static Failure version(std::string text) { return {Case::version, std::move(text)}; }
+        static Failure image(std::string message) { return {Case::image, std::move(message)}; }
+        /// `file`: the file of the firmware folder that can't be read; empty when there is no
+        /// firmware folder at all.
+        static Failure missing(std::string file = {}) { return {Case::missing, std::move(file)}; }
+        /// `reason`: what in the manifest could not be read, to follow "firmware.json can't
+        /// be read: " ("it is not valid JSON", "it has no \"board\"").
+        static Failure manifest(std::string reason = {}) {
+            return {Case::manifest, std::move(reason)};
+        }
+        static Failure checksum() { return {Case::checksum}; }
+
+        Case kind() const { return case_; }
+        /// The text for the firmware built into the program.
+        std::string errorDescription() const;
+        /// The text for firmware read from `folder` on disk: names the folder and says what in
+        /// it is wrong.
+        std::string errorDescription(const std::filesystem::path& folder) const;
+
+        bool operator==(const Failure&) const = default;
+
+    private:
+        Failure(Case kind, std::string text = {}) : case_(kind), text_(std::move(text)) {}
+        Case case_;
+        std::string text_;
+    };
+
     /// What "firmware.json" says about the image.
     struct Manifest {
         std::string version;
@@ -33,32 +67,12 @@ public:
         /// The manifest in JSON bytes; nothing when they are not an object with the four
         /// string keys (other keys are ignored).
         static std::optional<Manifest> decode(std::span<const std::uint8_t> json);
+        /// As `decode`, failing with `manifest` and what could not be read.
+        static Expected<Manifest, Failure> read(std::span<const std::uint8_t> json);
         /// The manifest as a JSON object with exactly the four keys.
         std::string encode() const;
 
         bool operator==(const Manifest&) const = default;
-    };
-
-    /// Why the carried firmware can't be used, with the text the user sees.
-    class Failure {
-    public:
-        enum class Case { version, image, missing, manifest, checksum };
-
-        static Failure version(std::string text) { return {Case::version, std::move(text)}; }
-        static Failure image(std::string message) { return {Case::image, std::move(message)}; }
-        static Failure missing() { return {Case::missing}; }
-        static Failure manifest() { return {Case::manifest}; }
-        static Failure checksum() { return {Case::checksum}; }
-
-        Case kind() const { return case_; }
-        std::string errorDescription() const;
-
-        bool operator==(const Failure&) const = default;
-
-    private:
-        Failure(Case kind, std::string text = {}) : case_(kind), text_(std::move(text)) {}
-        Case case_;
-        std::string text_;
     };
 
     /// Reads one file of the firmware folder by its name; nothing when it is absent or

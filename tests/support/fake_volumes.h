@@ -4,16 +4,22 @@
 #include "kit/platform/volume_watch.h"
 #include "tests/support/fake_watch.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace veltoria::test {
 
-/// Mounted volumes that are exactly the ones a test lists.
+/// Mounted volumes that are exactly the ones a test lists; a mount is still there while a listed
+/// volume has its identity.
 class FakeMountedVolumes final : public MountedVolumes {
 public:
     std::vector<MountedVolume> list;
 
     std::vector<MountedVolume> volumes() const override { return list; }
+    bool stillMounted(const MountIdentity& mount) const override {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const MountedVolume& v) { return v.mount == mount; });
+    }
 };
 
 /// A volume watch that reports a mount or unmount when the test calls `notify`.

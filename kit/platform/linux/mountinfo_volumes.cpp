@@ -1,6 +1,7 @@
 #include "kit/platform/linux/mountinfo_volumes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <optional>
 
@@ -47,11 +48,40 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     }
 }
 
+/// A whole field of decimal digits as a number; nothing for anything else.
+template <class T> std::optional<T> number(std::string_view field) {
+    T value{};
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || field.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// The mount id field and the "major:minor" field as an identity.
+std::optional<MountIdentity> identityOf(std::string_view id, std::string_view device) {
+    const std::size_t colon = device.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto mountId = number<std::uint64_t>(id);
+    const auto major = number<unsigned>(device.substr(0, colon));
+    const auto minor = number<unsigned>(device.substr(colon + 1));
+    if (!mountId || !major || !minor) {
+        return std::nullopt;
+    }
+    return MountIdentity{*mountId, *major, *minor};
+}
+
 /// One line: id, parent, major:minor, root, mount point, options, optional fields, "-",
 /// file system type, source, super options.
 std::optional<MountinfoEntry> parseLine(std::string_view line) {
     const auto fields = fieldsOf(line);
     if (fields.size() < 6) {
+        return std::nullopt;
+    }
+    const auto identity = identityOf(fields[0], fields[2]);
+    if (!identity) {
         return std::nullopt;
     }
     for (std::size_t i = 6; i < fields.size(); ++i) {
@@ -60,7 +90,7 @@ std::optional<MountinfoEntry> parseLine(std::string_view line) {
                 return std::nullopt;
             }
             return MountinfoEntry{unescaped(fields[3]), unescaped(fields[4]),
-                                  unescaped(fields[i + 1]), unescaped(fields[i + 2])};
+                                  unescaped(fields[i + 1]), unescaped(fields[i + 2]), *identity};
         }
     }
     return std::nullopt;
@@ -100,15 +130,31 @@ std::vector<MountedVolume> mountedVolumes(std::string_view mountinfo) {
             continue;
         }
         const std::string name = path.filename().string();
-        volumes.push_back({path, name.empty() ? path.string() : name});
+        volumes.push_back({path, name.empty() ? path.string() : name, entry.identity});
     }
     return volumes;
 }
 
-MountinfoVolumes::MountinfoVolumes(std::filesystem::path table) : table_(std::move(table)) {
+bool stillMounted(std::string_view mountinfo, const MountIdentity& mount,
+                  const std::filesystem::path& sysfs) {
+    const auto entries = parseMountinfo(mountinfo);
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [&](const MountinfoEntry& e) { return e.identity == mount; });
+    if (!listed || mount.major == 0) {
+        return listed;
+    }
+    // A mount stays listed after its device is gone until it is unmounted, and serves what
+    // the cache still holds of it; the device's own entry goes with the device.
+    const std::string device = std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+    std::error_code error;
+    return std::filesystem::exists(sysfs / "dev" / "block" / device, error);
 }
 
-std::vector<MountedVolume> MountinfoVolumes::volumes() const {
+MountinfoVolumes::MountinfoVolumes(std::filesystem::path table, std::filesystem::path sysfs)
+    : table_(std::move(table)), sysfs_(std::move(sysfs)) {
+}
+
+std::string MountinfoVolumes::readTable() const {
     // The kernel gives the table a size of 0, so it is read until its end, within a bound.
     std::ifstream in(table_, std::ios::binary);
     std::string text;
@@ -120,7 +166,15 @@ std::vector<MountedVolume> MountinfoVolumes::volumes() const {
     if (text.size() >= maxTableBytes) {
         text.erase(text.rfind('\n') + 1); // a cut line would name the wrong folder
     }
-    return mountedVolumes(text);
+    return text;
+}
+
+std::vector<MountedVolume> MountinfoVolumes::volumes() const {
+    return mountedVolumes(readTable());
+}
+
+bool MountinfoVolumes::stillMounted(const MountIdentity& mount) const {
+    return veltoria::stillMounted(readTable(), mount, sysfs_);
 }
 
 } // namespace veltoria

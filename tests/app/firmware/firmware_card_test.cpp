@@ -180,6 +180,47 @@ private slots:
                  QStringList{QStringLiteral("This build of Veltoria carries no firmware.")});
     }
 
+    // Firmware from the user's folder used to be offered as "This version of the app comes with
+    // firmware 0.6.3", and one older than the board's with "Update the Veltoria app.".
+    void anOfferSaysWhereItsFirmwareCameFrom_data() {
+        QTest::addColumn<bool>("fromFolder");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("text"); // "F" stands for the folder
+        const QString installing = QStringLiteral(
+            " Installing takes under a minute; the firmware on the board is backed up first.");
+        QTest::newRow("update, built in")
+            << false << "0.5.0"
+            << QStringLiteral("This version of the app comes with firmware 0.6.3.") + installing;
+        QTest::newRow("update, from a folder")
+            << true << "0.5.0"
+            << QStringLiteral("Veltoria read firmware 0.6.3 from F.") + installing;
+        QTest::newRow("newer, built in")
+            << false << "0.7.0"
+            << "Veltoria runs firmware 0.7.0, newer than the 0.6.3 in this app. Update the "
+               "Veltoria app.";
+        QTest::newRow("newer, from a folder")
+            << true << "0.7.0"
+            << "Veltoria runs firmware 0.7.0, newer than the 0.6.3 in F.";
+    }
+    void anOfferSaysWhereItsFirmwareCameFrom() {
+        QFETCH(bool, fromFolder);
+        QFETCH(QString, installed);
+        QFETCH(QString, text);
+        InstallRig t(test::boardSetup(*FirmwareVersion::parse(installed.toStdString())),
+                     fromFolder ? std::nullopt : std::optional<std::string>("0.6.3"));
+        const fs::path folder = t.folder / "data/veltoria/firmware";
+        if (fromFolder) {
+            test::writeFirmwareFolder(folder, t.image, "0.6.3");
+            t.rig.firmwareFolders = {folder};
+        }
+        t.rig.startConnected();
+        ShownCard home(*t.rig.model, false);
+        const QString expected =
+            text.replace(QStringLiteral(" F."),
+                         QStringLiteral(" %1.").arg(QString::fromStdString(folder.string())));
+        QVERIFY2(test::visibleTexts(*home.card).contains(expected), qPrintable(expected));
+    }
+
     // Cancel is there while the install waits, never while check, backup or write run.
     void followsAnInstallFromRestartToTheBoardsReturn() {
         InstallRig t;

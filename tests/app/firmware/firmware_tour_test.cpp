@@ -47,10 +47,10 @@ Tour& carrying(Tour& t, FirmwareVersion firmware = {0, 5, 0}) {
 }
 
 /// The tour's instrument on 0.6.2, with the application carrying no firmware of its own and
-/// looking in its firmware folders, the user's under a data home of the tour's own.
-Tour& lookingInFolders(Tour& t) {
+/// looking in its firmware folders, the user's under the data home `home` of the tour's own.
+Tour& lookingInFolders(Tour& t, const char* home = "data-home") {
     t.instrument(test::boardSetup({0, 6, 2}));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((scratch() / "data-home").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((scratch() / home).string()));
     t.rig->firmwareFolders = firmwareFolders();
     t.rig->baseFolder = scratch() / "base";
     return t;
@@ -115,6 +115,13 @@ const Stop stops[] = {
      [](Tour& t) {
          test::writeFirmwareFolder(scratch() / "data-home/veltoria/firmware", image(), "0.6.3");
          lookingInFolders(t).settings({SettingsPage::firmware});
+     }},
+    {"firmware-page-folder-broken",
+     [](Tour& t) {
+         const fs::path folder = scratch() / "broken-home/veltoria/firmware";
+         test::writeFirmwareFolder(folder, image(), "0.6.3");
+         fs::remove(folder / "veltoria.uf2");
+         lookingInFolders(t, "broken-home").settings({SettingsPage::firmware});
      }},
     {"firmware-assistant", [](Tour& t) { openAssistant(t); }},
     {"firmware-assistant-commands",

@@ -101,14 +101,45 @@ private slots:
                                         QStringLiteral("SHA-256 ") + digest}) {
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         }
+    }
 
-        InstallRig none(test::boardSetup(), std::nullopt);
-        none.rig.start();
-        FirmwareView empty(*none.rig.model);
-        // Once on the card and once in the section.
-        QCOMPARE(test::visibleTexts(empty).count(
-                     QStringLiteral("This build of Veltoria carries no firmware.")),
-                 2);
+    // The failure used to show twice, on the card and again in the "Firmware in this app"
+    // section.
+    void aFailureIsSaidOnceOnThePage_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("none built in") << "none";
+        QTest::newRow("built in, unreadable manifest") << "unreadable";
+        QTest::newRow("folder, image missing") << "image missing";
+        QTest::newRow("folder, not JSON") << "not JSON";
+    }
+    void aFailureIsSaidOnceOnThePage() {
+        QFETCH(QString, fault);
+        InstallRig t(test::boardSetup(), std::nullopt);
+        const fs::path folder = t.folder / "data/veltoria/firmware";
+        t.rig.firmwareFolders = {folder};
+        if (fault == QLatin1String("unreadable")) {
+            t.rig.firmwareFiles = [](const std::string&) {
+                return std::optional(std::vector<std::uint8_t>{'{'});
+            };
+        } else if (fault != QLatin1String("none")) {
+            test::writeFirmwareFolder(folder, t.image, "0.6.3");
+            if (fault == QLatin1String("image missing")) {
+                fs::remove(folder / "veltoria.uf2");
+            } else {
+                t.folder.write(folder / "firmware.json", std::string_view("{\"version\": "));
+            }
+        }
+        t.rig.start();
+        const QString error = QString::fromStdString(t.firmware().bundledFirmwareError().value());
+        FirmwareView page(*t.rig.model);
+        page.show();
+        const QStringList texts = test::visibleTexts(page);
+        QCOMPARE(texts.count(error), 1);
+        QVERIFY(page.card()->isVisible());
+        QCOMPARE(page.card()->shown().title, error);
+        // The folder is named in the sentence, so no other line repeats it.
+        QCOMPARE(texts.filter(QString::fromStdString(folder.string())).size(),
+                 fault == QLatin1String("none") || fault == QLatin1String("unreadable") ? 1 : 2);
     }
 
     void aFirmwareFolderIsNamedAndItsPlacesToldWhenNoneIsCarried() {
@@ -151,8 +182,10 @@ private slots:
         broken.rig.start();
         const QStringList failed = test::visibleTexts(FirmwareView(*broken.rig.model));
         for (const QString& expected :
-             {QStringLiteral("This build of Veltoria carries no firmware."),
-              QStringLiteral("Found in ") + QString::fromStdString(prefixFolder.string()), hint}) {
+             {QStringLiteral("The firmware.json in %1 names the image veltoria.uf2, which is not "
+                             "in that folder or can't be read.")
+                  .arg(QString::fromStdString(prefixFolder.string())),
+              QStringLiteral("None"), hint}) {
             QVERIFY2(failed.contains(expected), qPrintable(expected));
         }
     }

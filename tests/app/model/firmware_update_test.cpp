@@ -5,8 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -164,9 +166,17 @@ private slots:
         QTest::addColumn<QString>("drive");
         QTest::addColumn<FirmwareInstallState::Case>("expected");
         QTest::addColumn<QString>("text");
+        const QString writeFailed = QStringLiteral("Writing the firmware failed: File too large");
         QTest::newRow("gone after the failed write") << "gone after" << Case::waitingForBoard << "";
+        // The drive's files used to be read to tell, which a mount that outlived the board (by
+        // hand, fstab, a slow automounter) still served from the cache: a flash that worked
+        // read as a write error.
+        QTest::newRow("unmounted, its files still cached")
+            << "unmounted" << Case::waitingForBoard << "";
         QTest::newRow("still there after the failed write")
-            << "stays" << Case::failed << "Writing the firmware failed: File too large";
+            << "stays" << Case::failed << writeFailed;
+        QTest::newRow("a folder that is no mount, still there")
+            << "no mount" << Case::failed << writeFailed;
         QTest::newRow("gone before the write")
             << "gone before" << Case::failed
             << "This drive can't take Veltoria firmware: The selected item is not a folder or "
@@ -178,7 +188,9 @@ private slots:
         QFETCH(QString, text);
         InstallRig t;
         const fs::path folder = t.makeDrive("XIAO-SENSE");
-        t.rig.volumes.list = {{folder, "XIAO-SENSE"}};
+        t.rig.volumes.list = {drive == QStringLiteral("no mount")
+                                  ? MountedVolume{folder, "XIAO-SENSE"}
+                                  : t.volume(folder)};
         t.rig.start();
         t.rig.step();
         t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
@@ -195,6 +207,8 @@ private slots:
             QCOMPARE(t.install(), FirmwareInstallState::working("Installing firmware 0.6.2…"));
             if (drive == QStringLiteral("gone after")) {
                 fs::remove_all(folder);
+            }
+            if (drive == QStringLiteral("gone after") || drive == QStringLiteral("unmounted")) {
                 t.rig.volumes.list.clear();
                 t.rig.volumeWatch.notify();
             }
@@ -204,6 +218,50 @@ private slots:
         if (expected == Case::failed) {
             QCOMPARE(t.install().text(), text.toStdString());
         }
+    }
+
+    // A write whose sync or close failed as the drive went away, followed by a board that never
+    // came back, used to end in the come-back text alone: the write's own error was lost.
+    void aBoardThatNeverReturnsIsToldWithTheWritesError_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("allWritten");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("written") << 0 << true << "";
+        QTest::newRow("failed at sync or close")
+            << EIO << true
+            << " Writing the firmware reported an error as the drive went away (Input/output "
+               "error).";
+        QTest::newRow("cut short")
+            << ENOSPC << false
+            << " The board's drive went away before the whole image was written (No space left "
+               "on device).";
+    }
+    void aBoardThatNeverReturnsIsToldWithTheWritesError() {
+        QFETCH(int, error);
+        QFETCH(bool, allWritten);
+        QFETCH(QString, note);
+        InstallRig t;
+        const fs::path drive = t.makeDrive("XIAO-SENSE");
+        t.rig.volumes.list = {t.volume(drive)};
+        t.rig.firmwareImageWriter = [error, allWritten](int fd, std::span<const std::uint8_t> b) {
+            const FileWriteResult written = writeSyncAndClose(fd, allWritten ? b : b.first(512));
+            return error == 0 ? written : FileWriteResult{error, allWritten};
+        };
+        t.rig.start();
+        t.rig.step();
+        t.firmware().startFirmwareInstall();
+        t.rig.step();
+        t.rig.step();          // the write
+        fs::remove_all(drive); // the board restarts, or is unplugged
+        t.rig.volumes.list.clear();
+        t.rig.volumeWatch.notify();
+        t.rig.run(FirmwareUpdate::driveSettleDelay + 0.1);
+        QCOMPARE(t.kind(), Case::waitingForBoard);
+
+        t.rig.clock.set(t.install().since() + FirmwareUpdate::boardTimeout + 0.01);
+        t.rig.model->tick();
+        QCOMPARE(t.install(),
+                 FirmwareInstallState::failed(FirmwareUpdate::noReturnText + note.toStdString()));
     }
 
     // A write that stored nothing, followed by the board returning with the version it already
@@ -373,7 +431,9 @@ private slots:
         QTest::newRow("a failing folder is shown, not passed over")
             << false << "broken"
             << "0.8.0"
-            << "This build of Veltoria carries no firmware." << 0;
+            << "The firmware.json in F names the image veltoria.uf2, which is not in that folder "
+               "or can't be read."
+            << 0;
         QTest::newRow("none anywhere") << false << ""
                                        << ""
                                        << "This build of Veltoria carries no firmware." << -1;
@@ -403,11 +463,92 @@ private slots:
         const FirmwareUpdate& firmware = t.firmware();
         QCOMPARE(firmware.firmwareFolders(), folders);
         const BundledFirmware* carried = firmware.bundledFirmware();
+        if (folder >= 0) { // "F" stands for the folder
+            versionOrError.replace(QStringLiteral(" F "),
+                                   QStringLiteral(" %1 ").arg(QString::fromStdString(
+                                       folders[static_cast<std::size_t>(folder)].string())));
+        }
         QCOMPARE(QString::fromStdString(carried ? carried->version().description()
                                                 : firmware.bundledFirmwareError().value()),
                  versionOrError);
         QCOMPARE(firmware.bundledFirmwareFolder(),
                  folder < 0 ? std::nullopt : std::optional(folders[folder]));
+    }
+
+    // Firmware read from a folder used to be worded as if built into the app: "This build of
+    // Veltoria carries no firmware." for an image missing from the folder, "in the app" for the
+    // rest, without saying where or what.
+    void theCarriedFirmwaresFailureSaysWhereItCameFrom_data() {
+        QTest::addColumn<bool>("fromFolder");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text"); // "F" stands for the folder; empty: it loads
+        const QStringList builtIn = {
+            "This build of Veltoria carries no firmware.",
+            "The firmware manifest in the app is unreadable.",
+            "The firmware manifest in the app is unreadable.",
+            "The firmware in the app does not match its checksum.",
+            "",
+        };
+        const QStringList folder = {
+            "The firmware.json in F names the image veltoria.uf2, which is not in that folder or "
+            "can't be read.",
+            "The firmware.json in F can't be read: it is not valid JSON.",
+            "The firmware.json in F can't be read: it has no \"board\".",
+            "Veltoria read firmware from F, but the firmware in that folder does not match its "
+            "checksum.",
+            "",
+        };
+        const QStringList faults = {"image missing", "not JSON", "no board", "wrong checksum",
+                                    "ok"};
+        for (qsizetype i = 0; i < faults.size(); ++i) {
+            QTest::addRow("built in, %s", qPrintable(faults[i]))
+                << false << faults[i] << builtIn[i];
+            QTest::addRow("folder, %s", qPrintable(faults[i])) << true << faults[i] << folder[i];
+        }
+    }
+    void theCarriedFirmwaresFailureSaysWhereItCameFrom() {
+        QFETCH(bool, fromFolder);
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        InstallRig t(test::boardSetup(), std::nullopt);
+        const BundledFirmware::FileReader good = test::carriedFirmware(t.image, "0.6.3");
+        std::map<std::string, test::Bytes> files = {{"firmware.json", *good("firmware.json")},
+                                                    {"veltoria.uf2", *good("veltoria.uf2")}};
+        const auto manifest = [&](const std::string& json) {
+            files["firmware.json"] = test::Bytes(json.begin(), json.end());
+        };
+        if (fault == QLatin1String("image missing")) {
+            files.erase("veltoria.uf2");
+        } else if (fault == QLatin1String("not JSON")) {
+            manifest("{\"version\": ");
+        } else if (fault == QLatin1String("no board")) {
+            manifest(R"({"version": "0.6.3", "file": "veltoria.uf2", "sha256": "00"})");
+        } else if (fault == QLatin1String("wrong checksum")) {
+            manifest(BundledFirmware::Manifest{"0.6.3", "veltoria.uf2", "00", "XIAO"}.encode());
+        }
+        const fs::path folder = t.folder / "share/veltoria/firmware";
+        if (fromFolder) {
+            for (const auto& [name, bytes] : files) {
+                t.folder.write(folder / name, bytes);
+            }
+            t.rig.firmwareFolders = {folder};
+        } else {
+            t.rig.firmwareFiles = [files](const std::string& name) -> std::optional<test::Bytes> {
+                const auto found = files.find(name);
+                return found == files.end() ? std::nullopt : std::optional(found->second);
+            };
+        }
+        t.rig.start();
+        const FirmwareUpdate& firmware = t.firmware();
+        if (text.isEmpty()) {
+            QVERIFY(firmware.bundledFirmware() != nullptr);
+            QCOMPARE(firmware.bundledFirmware()->version(), (FirmwareVersion{0, 6, 3}));
+            return;
+        }
+        QCOMPARE(
+            QString::fromStdString(firmware.bundledFirmwareError().value_or("")),
+            QString(text).replace(QStringLiteral(" F"),
+                                  QStringLiteral(" ") + QString::fromStdString(folder.string())));
     }
 
     void drivesAreRecognisedByTheirInformationFileOrTheirName_data() {

@@ -91,6 +91,7 @@ public:
                 [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
             .noteOffs = noteOffs != nullptr ? noteOffs : &scheduler,
             .usbWatch = usbWatch,
+            .firmwareImageWriter = firmwareImageWriter,
         });
     }
 
@@ -191,6 +192,8 @@ public:
     BundledFirmware::FileReader firmwareFiles;
     /// The firmware folders on disk looked in after it.
     std::vector<std::filesystem::path> firmwareFolders;
+    /// Writes the firmware image on the drive; empty: the system's write, sync and close.
+    FileWriter firmwareImageWriter;
     /// The folders the model opened in the file manager.
     std::vector<std::filesystem::path> revealed;
     /// Where the firmware update's file work and the instrument's Note Offs run instead of the

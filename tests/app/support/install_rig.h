@@ -43,9 +43,15 @@ struct InstallRig {
         return drive;
     }
 
+    /// `drive` as a mounted volume: a mount of its own, on a block device of its own.
+    MountedVolume volume(const std::filesystem::path& drive) {
+        ++mounts;
+        return {drive, drive.filename().string(), MountIdentity{600 + mounts, 8, 16 * mounts + 1}};
+    }
+
     /// Lists `drive` among the mounted volumes and reports the mount.
     void mount(const std::filesystem::path& drive) {
-        rig.volumes.list.push_back({drive, drive.filename().string()});
+        rig.volumes.list.push_back(volume(drive));
         rig.volumeWatch.notify();
     }
 
@@ -57,6 +63,8 @@ struct InstallRig {
     TemporaryFolder folder{"veltoria-install"};
     Bytes image = applicationImage(applicationCode(4));
     AppModelRig rig;
+    /// How many mounts `volume` has made.
+    unsigned mounts = 0;
 };
 
 } // namespace veltoria::test

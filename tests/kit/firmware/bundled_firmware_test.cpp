@@ -59,62 +59,110 @@ TEST(BundledFirmware, LoadsTheManifestAndTheImageItNames) {
     EXPECT_EQ(firmware->summary().blocks, 2);
 }
 
+// Built into the program, each failure keeps its fixed text; read from a folder on disk, it
+// used to read the same ("in the app", "carries no firmware") instead of naming the folder and
+// what in it is wrong.
 TEST(BundledFirmware, RefusesWhatCantBeCarried) {
     const std::string sha = SHA256::hex(image);
     Bytes unsafe = image;
     test::setWord(unsafe, 8, 0); // untyped first block
     const std::string unreadable = "The firmware manifest in the app is unreadable.";
     const std::string missing = "This build of Veltoria carries no firmware.";
+    const std::string manifestIn = "The firmware.json in /opt/fw ";
+    const std::string readFrom = "Veltoria read firmware from /opt/fw, but the firmware in that "
+                                 "folder ";
+    const std::string mismatch = "does not match its checksum.";
     struct Case {
         const char* name;
         std::optional<std::string> manifestText;
         Bytes imageBytes;
         std::string text;
+        std::string folderText;         ///< read from the folder "/opt/fw"
         std::vector<std::string> reads; ///< the files asked for, in order
     };
     const Case cases[] = {
-        {"no firmware folder", std::nullopt, image, missing, {"firmware.json"}},
+        {"no firmware folder",
+         std::nullopt,
+         image,
+         missing,
+         manifestIn + "can't be read.",
+         {"firmware.json"}},
         {"image missing",
          manifest("1.0.0", "fw.uf2", sha),
          {},
          missing,
+         manifestIn + "names the image fw.uf2, which is not in that folder or can't be read.",
          {"firmware.json", "fw.uf2"}},
-        {"not JSON", "{\"version\":", image, unreadable, {"firmware.json"}},
-        {"not an object", "[]", image, unreadable, {"firmware.json"}},
-        {"no board", manifest("1.0.0", "fw.uf2", sha, ""), image, unreadable, {"firmware.json"}},
+        {"not JSON",
+         "{\"version\":",
+         image,
+         unreadable,
+         manifestIn + "can't be read: it is not valid JSON.",
+         {"firmware.json"}},
+        {"not an object",
+         "[]",
+         image,
+         unreadable,
+         manifestIn + "can't be read: it holds no JSON object.",
+         {"firmware.json"}},
+        {"no board",
+         manifest("1.0.0", "fw.uf2", sha, ""),
+         image,
+         unreadable,
+         manifestIn + "can't be read: it has no \"board\".",
+         {"firmware.json"}},
         {"version not text",
          R"({"version": 1, "file": "fw.uf2", "sha256": "", "board": ""})",
          image,
          unreadable,
+         manifestIn + "can't be read: its \"version\" is not text.",
          {"firmware.json"}},
         {"parent folder",
          manifest("1.0.0", "../fw.uf2", sha),
          image,
          unreadable,
+         manifestIn + "can't be read: its \"file\" (../fw.uf2) is no file name inside that "
+                      "folder.",
          {"firmware.json"}},
-        {"subfolder", manifest("1.0.0", "sub/fw.uf2", sha), image, unreadable, {"firmware.json"}},
-        {"hidden file", manifest("1.0.0", ".fw.uf2", sha), image, unreadable, {"firmware.json"}},
+        {"subfolder",
+         manifest("1.0.0", "sub/fw.uf2", sha),
+         image,
+         unreadable,
+         manifestIn + "can't be read: its \"file\" (sub/fw.uf2) is no file name inside that "
+                      "folder.",
+         {"firmware.json"}},
+        {"hidden file",
+         manifest("1.0.0", ".fw.uf2", sha),
+         image,
+         unreadable,
+         manifestIn + "can't be read: its \"file\" (.fw.uf2) is no file name inside that "
+                      "folder.",
+         {"firmware.json"}},
         // The version is judged before the image, which is unsafe here too.
         {"two-number version",
          manifest("1.0", "fw.uf2", sha),
          unsafe,
          "The firmware manifest has an invalid version (1.0).",
+         manifestIn + "has an invalid version (1.0).",
          {"firmware.json", "fw.uf2"}},
         {"unsafe image",
          manifest("1.0.0", "fw.uf2", SHA256::hex(unsafe)),
          unsafe,
          "The firmware in the app is not a safe image: Block 0 has no family ID; untyped images "
          "are refused.",
+         readFrom + "is not a safe image: Block 0 has no family ID; untyped images are refused.",
          {"firmware.json", "fw.uf2"}},
         {"digest with a trailing space",
          manifest("1.0.0", "fw.uf2", sha + " "),
          image,
-         "The firmware in the app does not match its checksum.",
+         "The firmware in the app " + mismatch,
+         readFrom + mismatch,
          {"firmware.json", "fw.uf2"}},
         {"digest of another file",
          manifest("1.0.0", "fw.uf2", SHA256::hex(unsafe)),
          image,
-         "The firmware in the app does not match its checksum.",
+         "The firmware in the app " + mismatch,
+         readFrom + mismatch,
          {"firmware.json", "fw.uf2"}},
     };
     for (const Case& c : cases) {
@@ -126,7 +174,10 @@ TEST(BundledFirmware, RefusesWhatCantBeCarried) {
         if (!c.imageBytes.empty()) {
             folder.files["fw.uf2"] = c.imageBytes;
         }
-        EXPECT_EQ(BundledFirmware::load(folder.reader()).error(), c.text);
+        const auto loaded = BundledFirmware::load(folder.reader());
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), c.text);
+        EXPECT_EQ(loaded.failure().errorDescription("/opt/fw"), c.folderText);
         EXPECT_EQ(folder.reads, c.reads);
     }
 }
