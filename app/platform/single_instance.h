@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/base/unique_fd.h"
+
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -27,7 +29,9 @@ public:
         running,
         /// Another process runs the application and took the command line.
         handedOver,
-        /// The lock cannot be taken or made in the folder: the application may run, unguarded.
+        /// The lock cannot be taken or made in the folder, or the socket cannot be served (the
+        /// lock is then let go, so that later launches run too): the application may run,
+        /// unguarded.
         unguarded,
         /// Another process holds the lock but took no command line in time.
         noAnswer,
@@ -45,6 +49,7 @@ public:
 
     /// Why `claim` gave `unguarded` or `noAnswer`, for the terminal.
     const QString& errorText() const { return error_; }
+    /// Where this process reaches the socket while it lives.
     QString socketPath() const { return server_.fullServerName(); }
 
 signals:
@@ -59,6 +64,11 @@ private:
     HandOver handOver(const QStringList& arguments, std::chrono::steady_clock::time_point deadline);
     void accept();
 
+    /// The socket's file, as the texts name it.
+    QString socketFile_;
+    /// The socket's folder, held open where its path is too long for a socket address.
+    UniqueFd folder_;
+    /// Where this process binds and reaches the socket.
     QString socket_;
     QLockFile lock_;
     QLocalServer server_;

@@ -72,6 +72,14 @@ QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+/// A folder in `base` whose path is longer than a socket address holds (108 bytes).
+std::filesystem::path longFolder(const std::filesystem::path& base) {
+    const std::filesystem::path folder =
+        base / std::string(60, 'r') / std::string(60, 'u') / std::string(60, 'n');
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -89,6 +97,35 @@ private slots:
         // The settings tab is the fourth.
         QVERIFY(first.says(QStringLiteral("launched tab=3 windows=1")));
         QVERIFY(first.running());
+    }
+
+    // A runtime folder too long for a socket's path used to leave the first run unreachable,
+    // and every later one waiting for it.
+    void aRuntimeFolderTooLongForASocketPathStillServes() {
+        const test::TemporaryFolder base("veltoria-instance");
+        const QString folder = qtPath(longFolder(base.path()));
+        Peer first(folder, {QStringLiteral("--skip-splash")});
+        QVERIFY(first.says(QStringLiteral("ready")));
+        Peer second(folder, {QStringLiteral("--tab=settings")});
+        QVERIFY(second.says(QStringLiteral("handed over")));
+        QVERIFY(first.says(QStringLiteral("launched tab=3 windows=1")));
+        QVERIFY(
+            std::filesystem::exists(std::filesystem::path(folder.toStdString()) / "peer.socket"));
+    }
+
+    // A run that cannot serve its socket used to keep the lock, so that every later launch
+    // waited for it and gave up.
+    void aSocketThatCannotBeServedLeavesTheLockToLaterLaunches() {
+        const test::TemporaryFolder folder("veltoria-instance");
+        // A folder that is not empty stands where the socket goes: it can be neither removed
+        // nor bound over.
+        folder.write("app.socket/keep", std::string_view("x"));
+        SingleInstance first(qtPath(folder.path()), QStringLiteral("app"));
+        QCOMPARE(first.claim({}, std::chrono::seconds(5)), SingleInstance::Claim::unguarded);
+        QVERIFY(first.errorText().contains(QStringLiteral("app.socket")));
+        // No patience: a launch that had to wait for the first would give up at once.
+        SingleInstance later(qtPath(folder.path()), QStringLiteral("app"));
+        QCOMPARE(later.claim({}, std::chrono::milliseconds(0)), SingleInstance::Claim::unguarded);
     }
 
     void theNextRunTakesOverFromOneThatCrashed() {
