@@ -75,8 +75,10 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
-                                            std::chrono::milliseconds patience) {
+                                            std::chrono::milliseconds patience,
+                                            const LaunchTokens& tokens) {
     const auto deadline = Clock::now() + patience;
+    const Launch launch{utf8(arguments), tokens};
     // The first try does not wait; later ones wait a little for the lock, which paces the loop
     // while the running instance starts.
     milliseconds wait{0};
@@ -93,7 +95,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
             error_ = QStringLiteral("Could not make the lock file beside %1.").arg(socketFile_);
             return Claim::unguarded;
         }
-        switch (handOver(arguments, deadline)) {
+        switch (handOver(launch, deadline)) {
         case HandOver::answered:
             return Claim::handedOver;
         case HandOver::unanswered:
@@ -125,7 +127,7 @@ bool SingleInstance::serve() {
     return true;
 }
 
-SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments,
+SingleInstance::HandOver SingleInstance::handOver(const Launch& launch,
                                                   Clock::time_point deadline) {
     QLocalSocket socket;
     socket.connectToServer(socket_);
@@ -133,7 +135,7 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments,
     if (!socket.waitForConnected(std::min(millisecondsLeft(deadline), 1000))) {
         return HandOver::notConnected;
     }
-    const auto message = LaunchMessage::encode(utf8(arguments));
+    const auto message = LaunchMessage::encode(launch);
     if (!message) {
         return HandOver::tooLong;
     }
@@ -163,7 +165,7 @@ void SingleInstance::accept() {
                 socket->abort();
                 return;
             case LaunchMessage::Decoded::State::complete:
-                emit launched(qtTexts(received.arguments));
+                emit launched(qtTexts(received.launch.arguments), received.launch.tokens);
                 socket->write(QByteArray(1, answer));
                 socket->disconnectFromServer();
                 return;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,10 +25,17 @@ constexpr int patience = 60000;
 /// they come.
 class Peer {
 public:
-    Peer(const QString& folder, const QStringList& arguments) {
+    /// `launcher` holds the variables a desktop's launcher would add, by name.
+    Peer(const QString& folder, const QStringList& arguments,
+         const QMap<QString, QString>& launcher = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        for (auto variable = launcher.begin(); variable != launcher.end(); ++variable) {
+            environment.insert(variable.key(), variable.value());
+        }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(INSTANCE_PEER), QStringList{folder} + arguments);
@@ -91,9 +99,14 @@ private slots:
         Peer first(qtPath(folder.path()), {QStringLiteral("--skip-splash")});
         QVERIFY(first.says(QStringLiteral("ready")));
 
-        Peer second(qtPath(folder.path()), {QStringLiteral("--tab=settings")});
+        // The launcher's tokens used to end with the second launch, which shows no window.
+        Peer second(qtPath(folder.path()), {QStringLiteral("--tab=settings")},
+                    {{QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1_TIME42")},
+                     {QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token for it")}});
         QVERIFY(second.says(QStringLiteral("handed over")));
         QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.says(
+            QStringLiteral("raised startup-id=launcher-1_TIME42 activation-token=token for it")));
         // The settings tab is the fourth.
         QVERIFY(first.says(QStringLiteral("launched tab=3 windows=1")));
         QVERIFY(first.running());
@@ -153,7 +166,7 @@ private slots:
                  SingleInstance::Claim::running);
         QSignalSpy launched(&instance, &SingleInstance::launched);
 
-        const std::string valid = *LaunchMessage::encode({"veltoria", "--tab=sensors"});
+        const std::string valid = *LaunchMessage::encode({{"veltoria", "--tab=sensors"}, {}});
         const std::string invalid[] = {std::string("\0\0\0\x02"
                                                    "ab",
                                                    6),
@@ -175,6 +188,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launched.count(), 1, patience);
         QCOMPARE(launched.at(0).at(0).toStringList(),
                  (QStringList{QStringLiteral("veltoria"), QStringLiteral("--tab=sensors")}));
+        QCOMPARE(launched.at(0).at(1).value<LaunchTokens>(), LaunchTokens{});
         QTRY_COMPARE_WITH_TIMEOUT(socket.bytesAvailable(), 1, patience);
         QCOMPARE(socket.readAll(), QByteArray("1"));
 
