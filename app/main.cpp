@@ -9,6 +9,7 @@
 #include "app/platform/resource_files.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/usb_monitor_watch.h"
+#include "app/platform/window_activation.h"
 #include "app/shell/command_line.h"
 #include "app/shell/content_view.h"
 #include "app/shell/launch_options.h"
@@ -70,10 +71,11 @@ std::optional<int> answerOnTheTerminal(int argc, char* argv[]) {
 
 /// Makes this process the running application, or hands the command line to the one already
 /// running. The exit status when this process is to end; none when it runs the application.
-std::optional<int> claimTheSession(veltoria::SingleInstance& instance) {
+std::optional<int> claimTheSession(veltoria::SingleInstance& instance,
+                                   const veltoria::LaunchTokens& tokens) {
     using Claim = veltoria::SingleInstance::Claim;
     // Long enough for a running instance that is still starting to answer.
-    switch (instance.claim(QApplication::arguments(), std::chrono::seconds(15))) {
+    switch (instance.claim(QApplication::arguments(), std::chrono::seconds(15), tokens)) {
     case Claim::running:
         return std::nullopt;
     case Claim::handedOver:
@@ -96,6 +98,9 @@ int main(int argc, char* argv[]) {
     if (const auto status = answerOnTheTerminal(argc, argv)) {
         return *status;
     }
+    // Read before Qt starts, which takes the X11 one out of the environment; a later launch
+    // hands them to the running window, which comes forward with them.
+    const veltoria::LaunchTokens launchTokens = veltoria::launchTokensFromEnvironment();
     std::optional<veltoria::WindowSystemGuard> guard(std::in_place);
     QApplication app(argc, argv);
     guard.reset();
@@ -103,7 +108,7 @@ int main(int argc, char* argv[]) {
     veltoria::SingleInstance instance(
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
         QStringLiteral(VELTORIA_APP_ID));
-    if (const auto status = claimTheSession(instance)) {
+    if (const auto status = claimTheSession(instance, launchTokens)) {
         return *status;
     }
     // A style that draws with the palette it is given, so the stage's colours hold on every
@@ -161,9 +166,13 @@ int main(int argc, char* argv[]) {
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
     window.resize(veltoria::ContentView::openingSize(window.screen()->availableGeometry()));
     window.show();
-    QObject::connect(
-        &instance, &veltoria::SingleInstance::launched, &window, [&](const QStringList& arguments) {
-            veltoria::bringForward(window, model, veltoria::LaunchOptions::parse(arguments));
-        });
+    veltoria::activateFirstShown(window);
+    const veltoria::WindowActivation activation = veltoria::WindowActivation::desktop();
+    QObject::connect(&instance, &veltoria::SingleInstance::launched, &window,
+                     [&](const QStringList& arguments, const veltoria::LaunchTokens& tokens) {
+                         veltoria::bringForward(window, model,
+                                                veltoria::LaunchOptions::parse(arguments), tokens,
+                                                activation);
+                     });
     return app.exec();
 }

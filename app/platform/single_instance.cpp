@@ -2,11 +2,14 @@
 
 #include "kit/platform/launch_message.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/un.h>
 
 namespace veltoria {
 
@@ -36,6 +39,23 @@ QStringList qtTexts(const std::vector<std::string>& texts) {
     return arguments;
 }
 
+/// Where this process reaches the file `fileName` in `folder` as a socket: its path, or where
+/// that is longer than a socket address holds (a long runtime folder), the same file through a
+/// descriptor of the folder that `held` keeps open, "/proc/self/fd/N/<fileName>". The socket
+/// stays in the user's own folder either way. Qt binds through a temporary folder beside the
+/// socket, whose path is no longer than the socket's.
+QString socketAddress(const QString& folder, const QString& fileName, UniqueFd& held) {
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path)) {
+        return path;
+    }
+    held.reset(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held) {
+        return path; // serving or reaching it then fails, and says so
+    }
+    return QStringLiteral("/proc/self/fd/%1/%2").arg(held.get()).arg(fileName);
+}
+
 int millisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
@@ -44,7 +64,8 @@ int millisecondsLeft(Clock::time_point deadline) {
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
-    : QObject(parent), socket_(folder + QLatin1Char('/') + name + QStringLiteral(".socket")),
+    : QObject(parent), socketFile_(folder + QLatin1Char('/') + name + QStringLiteral(".socket")),
+      socket_(socketAddress(folder, name + QStringLiteral(".socket"), folder_)),
       lock_(folder + QLatin1Char('/') + name + QStringLiteral(".lock")) {
     // Held for as long as the application runs: only a process that ended leaves a stale lock.
     lock_.setStaleLockTime(0);
@@ -54,20 +75,27 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
-                                            std::chrono::milliseconds patience) {
+                                            std::chrono::milliseconds patience,
+                                            const LaunchTokens& tokens) {
     const auto deadline = Clock::now() + patience;
+    const Launch launch{utf8(arguments), tokens};
     // The first try does not wait; later ones wait a little for the lock, which paces the loop
     // while the running instance starts.
     milliseconds wait{0};
     for (;;) {
         if (lock_.tryLock(static_cast<int>(wait.count()))) {
-            return serve() ? Claim::running : Claim::unguarded;
-        }
-        if (lock_.error() != QLockFile::LockFailedError) {
-            error_ = QStringLiteral("Could not make the lock file beside %1.").arg(socket_);
+            if (serve()) {
+                return Claim::running;
+            }
+            // Held by a run no later launch can reach, the lock would only make them wait.
+            lock_.unlock();
             return Claim::unguarded;
         }
-        switch (handOver(arguments, deadline)) {
+        if (lock_.error() != QLockFile::LockFailedError) {
+            error_ = QStringLiteral("Could not make the lock file beside %1.").arg(socketFile_);
+            return Claim::unguarded;
+        }
+        switch (handOver(launch, deadline)) {
         case HandOver::answered:
             return Claim::handedOver;
         case HandOver::unanswered:
@@ -93,13 +121,13 @@ bool SingleInstance::serve() {
     QLocalServer::removeServer(socket_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(socket_)) {
-        error_ = QStringLiteral("Could not open %1: %2.").arg(socket_, server_.errorString());
+        error_ = QStringLiteral("Could not open %1: %2.").arg(socketFile_, server_.errorString());
         return false;
     }
     return true;
 }
 
-SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments,
+SingleInstance::HandOver SingleInstance::handOver(const Launch& launch,
                                                   Clock::time_point deadline) {
     QLocalSocket socket;
     socket.connectToServer(socket_);
@@ -107,7 +135,7 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments,
     if (!socket.waitForConnected(std::min(millisecondsLeft(deadline), 1000))) {
         return HandOver::notConnected;
     }
-    const auto message = LaunchMessage::encode(utf8(arguments));
+    const auto message = LaunchMessage::encode(launch);
     if (!message) {
         return HandOver::tooLong;
     }
@@ -137,7 +165,7 @@ void SingleInstance::accept() {
                 socket->abort();
                 return;
             case LaunchMessage::Decoded::State::complete:
-                emit launched(qtTexts(received.arguments));
+                emit launched(qtTexts(received.launch.arguments), received.launch.tokens);
                 socket->write(QByteArray(1, answer));
                 socket->disconnectFromServer();
                 return;

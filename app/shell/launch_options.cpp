@@ -64,12 +64,12 @@ void applyLaunchOverrides(const LaunchOptions& options, AppModel& model) {
     }
 }
 
-void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options) {
+void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options,
+                  const LaunchTokens& tokens, const WindowActivation& activation) {
     applyLaunchOverrides(options, model);
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
-    window.raise();
-    window.activateWindow();
+    activation.activate(window, tokens);
 }
 
 } // namespace veltoria

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/window_activation.h"
 
 #include <QStringList>
 
@@ -37,7 +38,9 @@ struct LaunchOptions {
 void applyLaunchOverrides(const LaunchOptions& options, AppModel& model);
 
 /// A later launch of the program while this one runs: applies its options as at launch (the
-/// splash aside) and brings `window` forward, restored if it was minimised. Main thread only.
-void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options);
+/// splash aside) and brings `window` forward through `activation` with the launcher's `tokens`,
+/// restored if it was minimised. Main thread only.
+void bringForward(QWidget& window, AppModel& model, const LaunchOptions& options,
+                  const LaunchTokens& tokens, const WindowActivation& activation);
 
 } // namespace veltoria

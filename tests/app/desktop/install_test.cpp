@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTest>
 
 #include <filesystem>
+#include <vector>
 
 namespace veltoria {
 
@@ -38,6 +40,22 @@ Outcome run(const QString& program, const QStringList& arguments) {
             output};
 }
 
+/// The names of the sections of the ELF file `file`, as binutils' readelf lists them.
+QStringList sectionNames(const fs::path& file) {
+    const Outcome listing =
+        run(QStringLiteral(VELTORIA_READELF),
+            {QStringLiteral("--section-headers"), QStringLiteral("--wide"), qtPath(file)});
+    QStringList names;
+    // "  [27] .debug_info   PROGBITS   …": the name follows the section's number.
+    const QRegularExpression row(QStringLiteral(R"(^\s*\[\s*\d+\]\s+(\S+))"));
+    for (const QString& line : listing.output.split(QLatin1Char('\n'))) {
+        if (const auto match = row.match(line); match.hasMatch()) {
+            names << match.captured(1);
+        }
+    }
+    return names;
+}
+
 /// The "key=value" lines of a desktop entry's main group.
 QMap<QString, QString> entryKeys(const fs::path& file) {
     QFile entry(qtPath(file));
@@ -60,12 +78,42 @@ class InstallTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Installed as scripts/install does it.
     void initTestCase() {
         const Outcome install =
             run(QStringLiteral(VELTORIA_CMAKE),
                 {QStringLiteral("--install"), QStringLiteral(VELTORIA_BUILD_DIR),
-                 QStringLiteral("--prefix"), qtPath(prefix_.path())});
+                 QStringLiteral("--prefix"), qtPath(prefix_.path()), QStringLiteral("--strip")});
         QVERIFY2(install.ok, qPrintable(install.output));
+    }
+
+    // The installed program used to carry its debug information: 105 MB instead of 3.
+    void theProgramAndItsLibrariesAreInstalledWithoutDebugInformation() {
+        QFile script(QStringLiteral(VELTORIA_SOURCE_DIR "/scripts/install"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QRegularExpression installs(QStringLiteral(R"(^cmake --install .* --strip$)"),
+                                          QRegularExpression::MultilineOption);
+        QVERIFY2(installs.match(QString::fromUtf8(script.readAll())).hasMatch(),
+                 "scripts/install installs without --strip");
+
+        // The program's own libraries, in a shared build.
+        std::vector<fs::path> files = {prefix_ / "bin/veltoria"};
+        if (fs::is_directory(prefix_ / "lib")) {
+            for (const auto& entry : fs::recursive_directory_iterator(prefix_ / "lib")) {
+                if (entry.is_regular_file() && !entry.is_symlink()) {
+                    files.push_back(entry.path());
+                }
+            }
+        }
+        for (const fs::path& file : files) {
+            const QStringList sections = sectionNames(file);
+            QVERIFY2(sections.contains(QStringLiteral(".text")), file.c_str());
+            for (const QString& section : sections) {
+                QVERIFY2(!section.startsWith(QStringLiteral(".debug_")) &&
+                             !section.startsWith(QStringLiteral(".zdebug_")),
+                         qPrintable(qtPath(file) + QStringLiteral(": ") + section));
+            }
+        }
     }
 
     void theProgramRunsFromThePrefix() {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,10 +25,17 @@ constexpr int patience = 60000;
 /// they come.
 class Peer {
 public:
-    Peer(const QString& folder, const QStringList& arguments) {
+    /// `launcher` holds the variables a desktop's launcher would add, by name.
+    Peer(const QString& folder, const QStringList& arguments,
+         const QMap<QString, QString>& launcher = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        for (auto variable = launcher.begin(); variable != launcher.end(); ++variable) {
+            environment.insert(variable.key(), variable.value());
+        }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(INSTANCE_PEER), QStringList{folder} + arguments);
@@ -72,6 +80,14 @@ QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+/// A folder in `base` whose path is longer than a socket address holds (108 bytes).
+std::filesystem::path longFolder(const std::filesystem::path& base) {
+    const std::filesystem::path folder =
+        base / std::string(60, 'r') / std::string(60, 'u') / std::string(60, 'n');
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -83,12 +99,46 @@ private slots:
         Peer first(qtPath(folder.path()), {QStringLiteral("--skip-splash")});
         QVERIFY(first.says(QStringLiteral("ready")));
 
-        Peer second(qtPath(folder.path()), {QStringLiteral("--tab=settings")});
+        // The launcher's tokens used to end with the second launch, which shows no window.
+        Peer second(qtPath(folder.path()), {QStringLiteral("--tab=settings")},
+                    {{QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1_TIME42")},
+                     {QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token for it")}});
         QVERIFY(second.says(QStringLiteral("handed over")));
         QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.says(
+            QStringLiteral("raised startup-id=launcher-1_TIME42 activation-token=token for it")));
         // The settings tab is the fourth.
         QVERIFY(first.says(QStringLiteral("launched tab=3 windows=1")));
         QVERIFY(first.running());
+    }
+
+    // A runtime folder too long for a socket's path used to leave the first run unreachable,
+    // and every later one waiting for it.
+    void aRuntimeFolderTooLongForASocketPathStillServes() {
+        const test::TemporaryFolder base("veltoria-instance");
+        const QString folder = qtPath(longFolder(base.path()));
+        Peer first(folder, {QStringLiteral("--skip-splash")});
+        QVERIFY(first.says(QStringLiteral("ready")));
+        Peer second(folder, {QStringLiteral("--tab=settings")});
+        QVERIFY(second.says(QStringLiteral("handed over")));
+        QVERIFY(first.says(QStringLiteral("launched tab=3 windows=1")));
+        QVERIFY(
+            std::filesystem::exists(std::filesystem::path(folder.toStdString()) / "peer.socket"));
+    }
+
+    // A run that cannot serve its socket used to keep the lock, so that every later launch
+    // waited for it and gave up.
+    void aSocketThatCannotBeServedLeavesTheLockToLaterLaunches() {
+        const test::TemporaryFolder folder("veltoria-instance");
+        // A folder that is not empty stands where the socket goes: it can be neither removed
+        // nor bound over.
+        folder.write("app.socket/keep", std::string_view("x"));
+        SingleInstance first(qtPath(folder.path()), QStringLiteral("app"));
+        QCOMPARE(first.claim({}, std::chrono::seconds(5)), SingleInstance::Claim::unguarded);
+        QVERIFY(first.errorText().contains(QStringLiteral("app.socket")));
+        // No patience: a launch that had to wait for the first would give up at once.
+        SingleInstance later(qtPath(folder.path()), QStringLiteral("app"));
+        QCOMPARE(later.claim({}, std::chrono::milliseconds(0)), SingleInstance::Claim::unguarded);
     }
 
     void theNextRunTakesOverFromOneThatCrashed() {
@@ -116,7 +166,7 @@ private slots:
                  SingleInstance::Claim::running);
         QSignalSpy launched(&instance, &SingleInstance::launched);
 
-        const std::string valid = *LaunchMessage::encode({"veltoria", "--tab=sensors"});
+        const std::string valid = *LaunchMessage::encode({{"veltoria", "--tab=sensors"}, {}});
         const std::string invalid[] = {std::string("\0\0\0\x02"
                                                    "ab",
                                                    6),
@@ -138,6 +188,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launched.count(), 1, patience);
         QCOMPARE(launched.at(0).at(0).toStringList(),
                  (QStringList{QStringLiteral("veltoria"), QStringLiteral("--tab=sensors")}));
+        QCOMPARE(launched.at(0).at(1).value<LaunchTokens>(), LaunchTokens{});
         QTRY_COMPARE_WITH_TIMEOUT(socket.bytesAvailable(), 1, patience);
         QCOMPARE(socket.readAll(), QByteArray("1"));
 
