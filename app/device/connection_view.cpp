@@ -6,6 +6,7 @@
 #include "app/device/status_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/failure_note.h"
 #include "app/look/icon_label.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
@@ -76,8 +77,14 @@ std::optional<QString> ConnectionView::emptyPortsReason(const DeviceLink& link) 
 
 void ConnectionView::buildPorts() {
     Card* port1 = addSection(QStringLiteral("Port 1: instrument"));
-    emptyPorts_ = new IconLabel({}, {});
+    // Red says what failed, as on Home; the advice after it reads as ordinary text.
+    midiFailure_ = new FailureNote(Color::red(), TextStyle::body);
+    midiFailure_->setObjectName(QStringLiteral("midiFailure"));
+    midiFailure_->hide();
+    port1->addWidget(midiFailure_);
+    emptyPorts_ = new IconLabel(QStringLiteral("cable.connector"), {});
     emptyPorts_->setObjectName(QStringLiteral("emptyPorts"));
+    emptyPorts_->setColor(Color::secondary());
     emptyPorts_->hide();
     port1->addWidget(emptyPorts_);
     monitorPicker_ = new EndpointPicker(QStringLiteral("Instrument (monitor)"));
@@ -132,14 +139,14 @@ void ConnectionView::refresh() {
 
 void ConnectionView::refreshEmptyPorts() {
     const std::optional<QString> reason = emptyPortsReason(link_);
-    if (reason && emptyPorts_->text() != *reason) {
-        const bool unavailable = link_.client() == nullptr;
-        emptyPorts_->setImage(unavailable ? QStringLiteral("exclamationmark.triangle")
-                                          : QStringLiteral("cable.connector"));
-        emptyPorts_->setColor(unavailable ? Color::red() : Color::secondary());
+    const bool unavailable = reason && link_.client() == nullptr;
+    if (unavailable) {
+        midiFailure_->setText(*reason);
+    } else if (reason && emptyPorts_->text() != *reason) {
         emptyPorts_->setText(*reason);
     }
-    syncShown(emptyPorts_, reason.has_value());
+    syncShown(midiFailure_, unavailable);
+    syncShown(emptyPorts_, reason && !unavailable);
 }
 
 } // namespace veltoria

@@ -15,6 +15,7 @@ class AppModel;
 class DeviceLink;
 class BluetoothControls;
 class EndpointPicker;
+class FailureNote;
 class IconLabel;
 
 /// The Settings page "Connection": automatic connection, connecting by hand with the session's
@@ -42,7 +43,10 @@ public:
     EndpointPicker* sourcePicker() const { return sourcePicker_; }
     EndpointPicker* destinationPicker() const { return destinationPicker_; }
     IconLabel* destinationWarning() const { return warning_; }
+    /// Why the pickers are empty while MIDI works: the system lists no port.
     IconLabel* emptyPortsNote() const { return emptyPorts_; }
+    /// Why the pickers are empty while MIDI is unavailable, with the failure's text.
+    FailureNote* midiFailureNote() const { return midiFailure_; }
 
 private:
     void buildConnection();
@@ -62,6 +66,7 @@ private:
     EndpointPicker* destinationPicker_ = nullptr;
     IconLabel* warning_ = nullptr;
     IconLabel* emptyPorts_ = nullptr;
+    FailureNote* midiFailure_ = nullptr;
 };
 
 } // namespace veltoria

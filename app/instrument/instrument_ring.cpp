@@ -274,8 +274,18 @@ void InstrumentRing::setValues(const InstrumentRunner::Snapshot& snapshot,
     update();
 }
 
+void InstrumentRing::setLargestSide(int side) {
+    side = std::min(side, maximumSide);
+    if (side == largestSide_) {
+        return;
+    }
+    largestSide_ = side;
+    updateGeometry();
+    update();
+}
+
 QRectF InstrumentRing::canvas() const {
-    const double side = std::min({width(), height(), maximumSide});
+    const double side = std::min({width(), height(), largestSide_});
     return {(width() - side) / 2, (height() - side) / 2, side, side};
 }
 
@@ -284,11 +294,11 @@ RingPicture InstrumentRing::picture() const {
 }
 
 int InstrumentRing::heightForWidth(int width) const {
-    return std::min(width, maximumSide);
+    return std::min(width, largestSide_);
 }
 
 QSize InstrumentRing::sizeHint() const {
-    return {maximumSide, maximumSide};
+    return {largestSide_, largestSide_};
 }
 
 QSize InstrumentRing::minimumSizeHint() const {

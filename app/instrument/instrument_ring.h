@@ -107,7 +107,13 @@ public:
     /// Draws `snapshot` with `prefs`; redraws only when either changed. Main thread only.
     void setValues(const InstrumentRunner::Snapshot& snapshot, const InstrumentPrefs& prefs);
 
-    /// The square the picture fills: as wide as the view allows, at most `maximumSide`,
+    /// Keeps the ring at most `side` points tall and wide (never more than `maximumSide`), so
+    /// that what stands below it can stay in view; asks the layout for the new height when it
+    /// changed. Main thread only.
+    void setLargestSide(int side);
+    int largestSide() const { return largestSide_; }
+
+    /// The square the picture fills: as wide as the view allows, at most `largestSide`,
     /// centred.
     QRectF canvas() const;
     RingPicture picture() const;
@@ -123,6 +129,7 @@ protected:
 private:
     InstrumentRunner::Snapshot snapshot_;
     InstrumentPrefs prefs_;
+    int largestSide_ = maximumSide;
 };
 
 } // namespace veltoria

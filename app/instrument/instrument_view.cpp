@@ -12,15 +12,25 @@
 #include "app/model/device_link.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace veltoria {
 
 namespace {
 
 constexpr int padding = 16;
+constexpr int feedbackSpacing = 14;
+
+// The height `widget` takes at `width`.
+int heightAt(const QWidget* widget, int width) {
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                       : widget->sizeHint().height();
+}
 
 } // namespace
 
@@ -36,12 +46,15 @@ InstrumentView::InstrumentView(AppInstrument& instrument, DeviceLink& link, QWid
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
     columns_->setContentsMargins(padding, padding, padding, padding);
     columns_->setSpacing(columnSpacing);
-    columns_->addWidget(buildFeedback(), 1, Qt::AlignTop);
+    feedback_ = buildFeedback();
+    columns_->addWidget(feedback_, 1, Qt::AlignTop);
     controls_ = new InstrumentControls(instrument);
     columns_->addWidget(controls_, 0, Qt::AlignTop);
     setWidget(content);
     veltoriaGround(this);
     arrange();
+    // A status line that wraps anew or a larger font changes what is left for the ring.
+    feedback_->installEventFilter(this);
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&link_, &DeviceLink::changed);
@@ -57,7 +70,7 @@ QWidget* InstrumentView::buildFeedback() {
     auto* feedback = new QWidget;
     auto* column = new QVBoxLayout(feedback);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(feedbackSpacing);
     status_ = new InstrumentStatusLine;
     column->addWidget(status_);
     ring_ = new InstrumentRing;
@@ -99,6 +112,17 @@ void InstrumentView::arrange() {
     }
 }
 
+void InstrumentView::fitRing() {
+    int width = viewport()->width() - 2 * padding;
+    if (showsTwoColumns()) {
+        width -= controlsWidth + columnSpacing;
+    }
+    const int readouts = std::max(heightAt(roll_, width), heightAt(trace_, width));
+    const int others = 2 * padding + 3 * feedbackSpacing + heightAt(status_, width) +
+                       heightAt(tilt_, width) + readouts;
+    ring_->setLargestSide(std::max(smallestFittedRing, viewport()->height() - others));
+}
+
 void InstrumentView::refresh() {
     const AppInstrument& instrument = *instrument_;
     const InstrumentRunner::Snapshot& snapshot = instrument.instrumentSnapshot();
@@ -138,6 +162,14 @@ void InstrumentView::hideEvent(QHideEvent* event) {
 void InstrumentView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     arrange();
+    fitRing();
+}
+
+bool InstrumentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == feedback_ && event->type() == QEvent::LayoutRequest) {
+        fitRing();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 } // namespace veltoria

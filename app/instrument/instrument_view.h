@@ -30,6 +30,9 @@ public:
     /// The controls' width beside the feedback.
     static constexpr int controlsWidth = 330;
     static constexpr int columnSpacing = 20;
+    /// The ring shrinks to keep the tilt strip and the push trace in view, down to this side;
+    /// below it its notes would crowd.
+    static constexpr int smallestFittedRing = 240;
 
     explicit InstrumentView(AppInstrument& instrument, DeviceLink& link, QWidget* parent = nullptr);
     ~InstrumentView() override;
@@ -50,10 +53,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildFeedback();
     void arrange();
+    /// Sizes the ring so that the feedback, from the status line to the push trace, fits the
+    /// visible height, between `smallestFittedRing` and the ring's largest side.
+    void fitRing();
     void refresh();
     void setOnScreen(bool onScreen);
 
@@ -62,6 +69,7 @@ private:
     QPointer<AppInstrument> instrument_;
     bool onScreen_ = false;
     QBoxLayout* columns_ = nullptr;
+    QWidget* feedback_ = nullptr;
     InstrumentStatusLine* status_ = nullptr;
     InstrumentRing* ring_ = nullptr;
     TiltStrip* tilt_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/live/playing_now.h"
 
+#include "app/live/adaptive_row.h"
 #include "app/live/live_colors.h"
 #include "app/live/panel_parts.h"
 #include "app/live/symbol_tick_label.h"
@@ -13,7 +14,6 @@
 #include "kit/link/note_name.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
@@ -119,18 +119,23 @@ QWidget* PlayingNow::buildStrike() {
     QVBoxLayout* column = panelColumn(strike_, 8);
     zoneStrip_ = new ZoneStrip;
     column->addWidget(zoneStrip_);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    // The octave and the note stand one under the other when a larger font leaves no room for
+    // both beside each other: side by side they would widen the card and the page past its
+    // column.
+    auto* row = new AdaptiveRow({6, Qt::AlignVCenter}, {4, Qt::AlignLeft});
     octave_ = new SymbolTickLabel(TextStyle::callout);
     octave_->setObjectName(QStringLiteral("octave"));
-    row->addWidget(octave_);
-    row->addStretch(1);
+    row->addWidget(octave_, -1, 1);
     strikeNote_ = new TickLabel;
     strikeNote_->setObjectName(QStringLiteral("strikeNote"));
     Typography::apply(strikeNote_, TextStyle::callout, {.weight = QFont::Bold});
     strikeNote_->setAlignment(Qt::AlignRight);
     row->addWidget(strikeNote_);
-    column->addLayout(row);
+    // Under the octave it starts where the octave does, not at the end of its widest text.
+    connect(row, &AdaptiveRow::arranged, strikeNote_, [this](bool side) {
+        strikeNote_->setAlignment(side ? Qt::AlignRight : Qt::AlignLeft);
+    });
+    column->addWidget(row);
     column->addWidget(Typography::label(QString::fromUtf8(PlayingNowContent::strikeNote),
                                         TextStyle::caption, Color::secondary()));
     return strike_;

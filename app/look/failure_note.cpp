@@ -29,6 +29,9 @@ FailureNote::FailureNote(const QColor& color, TextStyle style, QWidget* parent)
       statement_(new IconLabel(QStringLiteral("exclamationmark.triangle"), QString(), style)),
       help_(Typography::label(QString(), style)) {
     statement_->setColor(color);
+    // Its text wraps across the width it is given; a card would otherwise leave an empty note
+    // at its own narrow width.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

@@ -56,8 +56,8 @@ AboutView::AboutView(QWidget* parent) : GroupedForm(parent) {
 QString AboutView::licenceText() {
     return QStringLiteral(
         "Veltoria is free software under the MIT License: you may use, copy, change and share "
-        "it, provided the copyright and licence notice stay with it. It comes without any "
-        "warranty. The licence's full text is the file LICENSE at the top of Veltoria's source "
+        "it, provided the copyright and license notice stay with it. It comes without any "
+        "warranty. The license's full text is the file LICENSE at the top of Veltoria's source "
         "code, which is published in the Veltoria project repository; the README.md beside it "
         "says how to build and run the application.");
 }

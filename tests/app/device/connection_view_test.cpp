@@ -3,6 +3,7 @@
 #include "app/device/connection_view.h"
 #include "app/device/endpoint_picker.h"
 #include "app/look/color.h"
+#include "app/look/failure_note.h"
 #include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
 #include "tests/app/support/settings_view_rig.h"
@@ -297,12 +298,15 @@ private slots:
         view.resize(600, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.emptyPortsNote()->isVisibleTo(&view), !reason.isEmpty());
+        // Without MIDI the failure note tells why, else the plain note, if anything.
+        QCOMPARE(view.midiFailureNote()->isVisibleTo(&view), !midi);
+        QCOMPARE(view.emptyPortsNote()->isVisibleTo(&view), midi && !reason.isEmpty());
         if (!reason.isEmpty()) {
-            QCOMPARE(view.emptyPortsNote()->text(), reason);
+            QCOMPARE(midi ? view.emptyPortsNote()->text() : view.midiFailureNote()->text(), reason);
             // The long text wraps across the card's width and is not cut off.
             QCoreApplication::processEvents();
-            const QLabel* text = view.emptyPortsNote()->textLabel();
+            const QLabel* text = midi ? view.emptyPortsNote()->textLabel()
+                                      : view.midiFailureNote()->statementLabel()->textLabel();
             QVERIFY(text->height() >= text->heightForWidth(text->width()));
             QVERIFY(text->width() > 300);
         }
@@ -313,6 +317,25 @@ private slots:
             QVERIFY(!view.emptyPortsNote()->isVisibleTo(&view));
             QCOMPARE(view.sourcePicker()->comboBox()->count(), 3);
         }
+    }
+
+    // The whole failure text, advice included, used to be red.
+    void aMIDIFailureIsRedOnlyInItsFirstSentence() {
+        AppModelRig rig;
+        rig.backend.failOpen(test::missingSequencer());
+        rig.start();
+        ConnectionView view(*rig.model);
+        view.resize(600, 900);
+        view.show();
+        const FailureNote* note = view.midiFailureNote();
+        const FailureNote::Parts parts =
+            FailureNote::split(*ConnectionView::emptyPortsReason(rig.model->link()));
+        QVERIFY(!parts.help.isEmpty());
+        QCOMPARE(note->statementLabel()->text(), parts.statement);
+        QCOMPARE(note->helpLabel()->text(), parts.help);
+        QCOMPARE(textColor(note->statementLabel()->textLabel()), Color::red());
+        QVERIFY(note->helpLabel()->isVisibleTo(&view));
+        QCOMPARE(textColor(note->helpLabel()), textColor(&view));
     }
 
     void showsTheSectionsWithTheirFooters() {

@@ -4,6 +4,8 @@
 #include "app/instrument/instrument_status_line.h"
 #include "app/instrument/instrument_view.h"
 #include "app/instrument/roll_readout.h"
+#include "app/instrument/strength_trace.h"
+#include "app/instrument/tilt_strip.h"
 #include "app/shell/content_view.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -151,6 +154,42 @@ private slots:
         } else {
             QVERIFY(controls.y() > ring.y() + view.ring()->height());
         }
+    }
+
+    // The ring used to take its size from the width alone, which left its lower part, the
+    // tilt strip and the push trace below the fold of a short window.
+    void theRingLeavesTheStripAndTheTraceInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("side"); // 0: whatever keeps the trace in view
+        QTest::newRow("short, two columns") << QSize(960, 540) << 0;
+        QTest::newRow("short, one column") << QSize(700, 520) << 0;
+        QTest::newRow("tall: as large as ever") << QSize(980, 1200) << InstrumentRing::maximumSide;
+        QTest::newRow("too short: the smallest ring")
+            << QSize(960, 300) << InstrumentView::smallestFittedRing;
+    }
+    void theRingLeavesTheStripAndTheTraceInView() {
+        QFETCH(QSize, size);
+        QFETCH(int, side);
+        AppModelRig rig;
+        rig.start();
+        InstrumentView view(rig.model->appInstrument(), rig.model->link());
+        view.resize(size);
+        view.show();
+        test::settle();
+        const QRectF canvas = view.ring()->canvas();
+        if (side != 0) {
+            QCOMPARE(canvas.width(), double(side));
+            return;
+        }
+        QWidget* viewport = view.viewport();
+        const auto bottom = [&](const QWidget* widget, double y) {
+            return widget->mapTo(viewport, QPointF(0, y)).y();
+        };
+        QVERIFY(bottom(view.ring(), canvas.bottom()) <= viewport->height());
+        QVERIFY(bottom(view.tiltStrip(), view.tiltStrip()->height()) <= viewport->height());
+        QVERIFY(bottom(view.strengthTrace(), view.strengthTrace()->height()) <= viewport->height());
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        QVERIFY(canvas.width() >= InstrumentView::smallestFittedRing);
     }
 
     void beingOnScreenAsksForTheInstrumentsAttention() {

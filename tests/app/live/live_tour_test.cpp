@@ -1,5 +1,6 @@
 #include "app/live/health_panel.h"
 #include "app/live/motion_overview.h"
+#include "app/live/playing_now.h"
 #include "app/live/sensors_view.h"
 #include "app/live/strike_compass.h"
 #include "app/live/unavailable_notes.h"
@@ -149,6 +150,13 @@ const Stop stops[] = {
     {"sensors-overview-tilt-strike", tiltAndStrike},
     // A larger desktop font.
     {"sensors-overview-tilt-strike-14pt", [](Tour& t) { tiltAndStrike(t.bodyFont(14)); }},
+    {"sensors-overview-playing-14pt",
+     [](Tour& t) {
+         tiltAndStrike(t.bodyFont(14));
+         scrollTo(t, [](SensorsView& view) -> QWidget* {
+             return view.motionOverview()->playingNow()->parentWidget(); // the whole card
+         });
+     }},
     {"sensors-overview-strikes",
      [](Tour& t) {
          sensors(t, SensorsPage::overview);

@@ -6,10 +6,15 @@
 #include "app/live/strike_compass.h"
 #include "app/live/symbol_tick_label.h"
 #include "app/live/tick_label.h"
+#include "app/look/card_grid.h"
+#include "app/look/column_page.h"
+#include "app/look/zone_strip.h"
 #include "tests/app/support/view_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -242,6 +247,39 @@ private slots:
         QCOMPARE(o.child<TickLabel>("status")->text(),
                  QStringLiteral("Tilt forward to 15\u00B0 to play (now -12\u00B0)."));
         QCOMPARE(requests.count, 0);
+    }
+
+    // At a 14 pt font the octave and the note beside it used to widen "What it plays", and
+    // with it the page, past the column.
+    void theTiltStrikeCardKeepsThePageInItsColumnAtALargerFont() {
+        const QFont saved = QApplication::font();
+        QFont font = saved;
+        font.setPointSizeF(14);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+        OverviewRig o;
+        o.rig.startConnected();
+        o.choose({{P::mode, 3}, {P::strikeDirections, 6}});
+        o.open();
+        // Tilted forward, then back: the widest octave texts have been seen.
+        for (const double pitch : {25.0, -25.0}) {
+            o.hold(pitch, 16);
+            o.rig.run(0.2);
+            test::settle();
+        }
+        QCOMPARE(o.page->playingNow()->content().body, Body::tiltStrike);
+        const int column = ColumnPage::maxColumnWidth;
+        QVERIFY2(o.page->minimumSizeHint().width() <= column,
+                 qPrintable(QString::number(o.page->minimumSizeHint().width())));
+        o.page->resize(column, 1400);
+        test::settle();
+        QCOMPARE(o.page->width(), column);
+        QCOMPARE(o.page->grid()->columns(), 2);
+        for (QWidget* part : std::initializer_list<QWidget*>{
+                 o.page->playingNow()->zoneStrip(), o.child("octave"), o.child("strikeNote")}) {
+            const QRect within(part->mapTo(o.page.get(), QPoint()), part->size());
+            QVERIFY2(o.page->rect().contains(within), qPrintable(part->objectName()));
+        }
     }
 };
 

@@ -48,6 +48,12 @@ private slots:
         const QString licence = about.findChild<QLabel*>(QStringLiteral("licence"))->text();
         QVERIFY(licence.contains(QStringLiteral("MIT License")));
         QVERIFY(licence.contains(QStringLiteral("the file LICENSE")));
+
+        // One spelling throughout: the text under "License" used to say "licence".
+        for (const QString& text : texts) {
+            QVERIFY2(!text.contains(QStringLiteral("licence"), Qt::CaseInsensitive),
+                     qPrintable(text));
+        }
     }
 };
 
