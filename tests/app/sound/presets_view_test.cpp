@@ -216,7 +216,10 @@ private slots:
         // Dismissing the question restores nothing.
         trigger(t.view->builtInMenu("theremin"), "Restore original…");
         QVERIFY(t.view->restoreConfirmation());
+        // The question used to stand only in the title, which attached dialogs often hide.
         QCOMPARE(t.view->restoreConfirmation()->text(),
+                 QStringLiteral("Restore the original Theremin?"));
+        QCOMPARE(t.view->restoreConfirmation()->informativeText(),
                  QStringLiteral("Your changes to this built-in preset are discarded."));
         QCOMPARE(t.view->restoreConfirmation()->windowTitle(),
                  QStringLiteral("Restore the original Theremin?"));
