@@ -5,11 +5,13 @@
 #include <vector>
 
 class QGridLayout;
+class QLayoutItem;
 
 namespace veltoria {
 
 /// Cards in as many equal columns as fit, each at least `minimumCellWidth` wide, filled row by
-/// row and re-flowed when the width changes.
+/// row and re-flowed when the width changes. Grids of the same width and least cell width have
+/// cards of one width, however few cards each holds.
 class CardGrid : public QWidget {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ private:
     int columns_ = 1;
     QGridLayout* grid_;
     std::vector<QWidget*> cards_;
+    /// What stands in the columns that no card fills; owned by the grid's layout.
+    std::vector<QLayoutItem*> emptyCells_;
 };
 
 } // namespace veltoria

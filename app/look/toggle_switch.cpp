@@ -23,6 +23,14 @@ QColor dimmed(QColor color, bool enabled) {
     return color;
 }
 
+constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The height of `text` wrapped to `width`.
+int wrappedHeight(const QFontMetrics& metrics, const QString& text, int width) {
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), QWIDGETSIZE_MAX), wrapFlags, text)
+        .height();
+}
+
 } // namespace
 
 ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButton(parent) {
@@ -30,7 +38,11 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButt
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its text on one line; narrower, the text wraps and the switch grows
+    // taller.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 SwitchColors ToggleSwitch::colors(bool on, bool enabled) {
@@ -46,16 +58,55 @@ QSize ToggleSwitch::trackSize() const {
     return {height * 9 / 5, height};
 }
 
+int ToggleSwitch::lineHeight() const {
+    return std::max(trackSize().height(), fontMetrics().height());
+}
+
 QRect ToggleSwitch::trackRect() const {
     const QSize size = trackSize();
-    return QRect(QPoint(0, (height() - size.height()) / 2), size);
+    const int content = std::min(height(), heightForWidth(width()));
+    const int top = (height() - content) / 2;
+    return QRect(QPoint(0, top + (lineHeight() - size.height()) / 2), size);
+}
+
+QRect ToggleSwitch::textRect() const {
+    const int left = trackSize().width() + textGap;
+    const int content = std::min(height(), heightForWidth(width()));
+    const int top = (height() - content) / 2 + (lineHeight() - fontMetrics().height()) / 2;
+    return QRect(left, top, std::max(0, width() - left), height() - top);
 }
 
 QSize ToggleSwitch::sizeHint() const {
     const QSize track = trackSize();
     const QFontMetrics metrics = fontMetrics();
     const int textWidth = text().isEmpty() ? 0 : textGap + metrics.horizontalAdvance(text());
-    return {track.width() + textWidth, std::max(track.height(), metrics.height())};
+    return {track.width() + textWidth, lineHeight()};
+}
+
+QSize ToggleSwitch::minimumSizeHint() const {
+    if (text().isEmpty()) {
+        return sizeHint();
+    }
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    const int width = trackSize().width() + textGap + widest;
+    return {width, heightForWidth(width)};
+}
+
+int ToggleSwitch::heightForWidth(int width) const {
+    if (text().isEmpty()) {
+        return lineHeight();
+    }
+    const QFontMetrics metrics = fontMetrics();
+    const int available = width - trackSize().width() - textGap;
+    if (available >= metrics.horizontalAdvance(text())) {
+        return lineHeight(); // as it is painted: on one line
+    }
+    const int lines = wrappedHeight(metrics, text(), available);
+    return std::max(lineHeight(), lineHeight() - metrics.height() + lines);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
@@ -81,14 +132,13 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 
     if (!text().isEmpty()) {
         painter.setPen(colors.label);
-        const QRect textArea = rect().adjusted(trackRect().width() + textGap, 0, 0, 0);
-        // Elided only when the layout gives less than the natural width: the metrics' own
-        // eliding rounds differently and would cut a text that fits exactly.
-        const QString shown =
-            textArea.width() >= fontMetrics().horizontalAdvance(text())
-                ? text()
-                : fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width());
-        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const QRect textArea = textRect();
+        // On one line whenever it fits: wrapping asks the metrics, which round differently and
+        // would break a text that fits exactly.
+        const bool oneLine = textArea.width() >= fontMetrics().horizontalAdvance(text());
+        painter.drawText(textArea,
+                         oneLine ? Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine : wrapFlags,
+                         text());
     }
 }
 

@@ -15,9 +15,10 @@ struct SwitchColors {
 
 /// An on/off switch with its text beside it: a capsule track filled in the accent colour with
 /// the knob at the trailing end when on, a dark track with the knob at the leading end when
-/// off, so that its state reads at a glance. It follows the enabled state of its ancestors;
-/// disabled, it keeps showing its state, dimmed. Checkable; `toggled` and `clicked` come from
-/// the user (and from setChecked, which views avoid with syncChecked).
+/// off, so that its state reads at a glance. A text longer than the width it is given wraps
+/// onto more lines, so that a large font never widens the page. It follows the enabled state
+/// of its ancestors; disabled, it keeps showing its state, dimmed. Checkable; `toggled` and
+/// `clicked` come from the user (and from setChecked, which views avoid with syncChecked).
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 
@@ -32,12 +33,16 @@ public:
     /// The colours for the switch's current state.
     SwitchColors colors() const { return colors(isChecked(), isEnabled()); }
 
-    /// Where the track lies in the widget: at the leading edge, centred vertically, sized to
-    /// the text's line.
+    /// Where the track lies in the widget: at the leading edge, beside the text's first line,
+    /// sized to that line; the track and the text together are centred vertically.
     QRect trackRect() const;
 
+    /// The text on one line.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    /// The text wrapped at its widest word.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return !text().isEmpty(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +52,10 @@ protected:
 
 private:
     QSize trackSize() const;
+    /// The height of a line: the track's or the text's, whichever is taller.
+    int lineHeight() const;
+    /// Where the text stands in a widget as wide as the switch now, wrapped to that width.
+    QRect textRect() const;
 };
 
 } // namespace veltoria

@@ -11,6 +11,7 @@
 #include "kit/base/format.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -74,13 +75,26 @@ void AckBadge::refresh() {
     syncShown(this, differs);
 }
 
+int AckBadge::lineWidth() const {
+    const QFontMetrics metrics = fontMetrics();
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, 4000, 400), Qt::AlignLeft, text());
+    return std::max(metrics.horizontalAdvance(text()), bounds.width());
+}
+
+QSize AckBadge::minimumSizeHint() const {
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
 // ---- ParamControl --------------------------------------------------------------------------
 
 ParamControl::ParamControl(SoundEditing& sound, const DeviceLink& link, VeltoParam param,
                            QString label, QWidget* parent)
-    : QWidget(parent), sound_(sound), link_(link), row_(new QHBoxLayout(this)), param_(param),
-      label_(std::move(label)) {
+    : QWidget(parent), sound_(sound), link_(link), row_(new QHBoxLayout), param_(param),
+      label_(std::move(label)), lines_(new QVBoxLayout(this)) {
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(2);
     row_->setContentsMargins(0, 0, 0, 0);
+    lines_->addLayout(row_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -104,7 +118,73 @@ void ParamControl::write(int value) {
 
 void ParamControl::addBadge(AckBadge::Format format) {
     badge_ = new AckBadge(sound_, link_, param_, std::move(format));
-    row_->addWidget(badge_, 0, Qt::AlignVCenter);
+    // Right after the first part that takes the row's spare width.
+    badgeSlot_ = row_->count();
+    for (int i = 0; i < row_->count(); ++i) {
+        if (row_->stretch(i) > 0) {
+            badgeSlot_ = i + 1;
+            break;
+        }
+    }
+    row_->insertWidget(badgeSlot_, badge_, 0, Qt::AlignVCenter);
+}
+
+int ParamControl::badgeIndent() const {
+    const QLayoutItem* text = badgeSlot_ > 0 ? row_->itemAt(badgeSlot_ - 1) : nullptr;
+    return text != nullptr ? text->geometry().left() : 0;
+}
+
+bool ParamControl::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The layout has just been redone: a new text, a part shown or hidden.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeBadge();
+    }
+    return handled;
+}
+
+void ParamControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
+
+bool ParamControl::badgeFitsBeside() const {
+    int width = 0;
+    for (int i = 0; i < row_->count(); ++i) {
+        QLayoutItem* item = row_->itemAt(i);
+        if (item->widget() == badge_ || (item->widget() != nullptr && item->widget()->isHidden())) {
+            continue;
+        }
+        width += item->sizeHint().width();
+        if (!item->isEmpty()) {
+            width += row_->spacing(); // also the one before the badge
+        }
+    }
+    return width + badge_->lineWidth() <= contentsRect().width();
+}
+
+void ParamControl::placeBadge() {
+    if (badge_ == nullptr || badge_->isHidden()) {
+        return;
+    }
+    const bool beside = badgeFitsBeside();
+    const bool standsBeside = row_->indexOf(badge_) >= 0;
+    if (beside && !standsBeside) {
+        lines_->removeWidget(badge_);
+        badge_->setWordWrap(false);
+        badge_->setContentsMargins(0, 0, 0, 0);
+        row_->insertWidget(badgeSlot_, badge_, 0, Qt::AlignVCenter);
+    } else if (!beside && standsBeside) {
+        row_->removeWidget(badge_);
+        badge_->setWordWrap(true);
+        lines_->addWidget(badge_);
+    }
+    if (!beside) {
+        const QMargins indent(badgeIndent(), 0, 0, 0);
+        if (badge_->contentsMargins() != indent) {
+            badge_->setContentsMargins(indent);
+        }
+    }
 }
 
 // ---- ParamStepper --------------------------------------------------------------------------
@@ -203,6 +283,12 @@ ParamToggle::ParamToggle(SoundEditing& sound, const DeviceLink& link, VeltoParam
     addBadge([](int v) { return v == 1 ? QStringLiteral("on") : QStringLiteral("off"); });
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) { write(on ? 1 : 0); });
     refresh();
+}
+
+int ParamToggle::badgeIndent() const {
+    // Under the switch's text, not its track.
+    const QRect track = toggle_->trackRect();
+    return toggle_->x() + track.x() + track.width() + ToggleSwitch::textGap;
 }
 
 void ParamToggle::drawValue(int value) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -36,6 +37,10 @@ public:
 
     /// Reads the draft and the confirmed sound afresh. Main thread only.
     void refresh();
+    /// The width of the text on one line, whether or not it is wrapped now, without margins.
+    int lineWidth() const;
+    /// No width of its own: a long note is squeezed or moved, never widens its row.
+    QSize minimumSizeHint() const override;
 
 private:
     SoundEditing& sound_;
@@ -46,9 +51,9 @@ private:
 
 /// What the sound editor's parameter controls share: the parameter, the sound editing whose
 /// draft they edit (and nothing else), the link whose session confirms it, the badge of the
-/// confirmed value, and the rule that the whole row is disabled while the connected firmware lacks
-/// the parameter. A control keeps no value of its own: `refresh()` redraws it from both without
-/// writing back.
+/// confirmed value and where it stands, and the rule that the whole row is disabled while the
+/// connected firmware lacks the parameter. A control keeps no value of its own: `refresh()`
+/// redraws it from both without writing back.
 class ParamControl : public QWidget {
     Q_OBJECT
 
@@ -71,10 +76,18 @@ protected:
     /// Writes `value` into a copy of the draft (clamped, strike directions made even, as the
     /// configuration stores it) and makes that copy the draft.
     void write(int value);
-    /// Adds the badge, with `format` for the confirmed value, at the end of the row.
+    /// Adds the badge, with `format` for the confirmed value, once the row holds its parts. It
+    /// stands right after the row's stretching part (its text), before the controls, while the
+    /// row has room for it there, and otherwise on a line of its own under the row: so the
+    /// controls keep their place whether it shows or not, and it never widens the row.
     void addBadge(AckBadge::Format format);
+    /// Where a badge on the line under the row starts: under the row's text.
+    virtual int badgeIndent() const;
     /// Draws the control's own value; the badge and the enabled state are drawn by `refresh`.
     virtual void drawValue(int value) = 0;
+
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     SoundEditing& sound_;
     const DeviceLink& link_;
@@ -82,9 +95,18 @@ protected:
     QHBoxLayout* row_;
 
 private:
+    /// Moves the badge beside the controls or under the row, as the row's width allows.
+    void placeBadge();
+    /// Whether the row's parts at their natural widths leave room for the badge's text.
+    bool badgeFitsBeside() const;
+
     VeltoParam param_;
     QString label_;
+    /// The row, then the badge when it does not fit beside the controls.
+    QVBoxLayout* lines_;
     AckBadge* badge_ = nullptr;
+    /// The badge's place in the row, while it stands there.
+    int badgeSlot_ = 0;
 };
 
 /// A number stepped through the parameter's range, captioned with its label and the value as
@@ -159,6 +181,7 @@ public:
     ToggleSwitch* toggle() const { return toggle_; }
 
 protected:
+    int badgeIndent() const override;
     void drawValue(int value) override;
 
 private:

@@ -431,8 +431,10 @@ QMenu* PresetsView::savedMenu(const Uuid& id) {
 void PresetsView::askRestore(const std::string& id) {
     const std::optional<BuiltInPreset> sound = builtIn(id);
     const QString name = sound ? qtext(sound->name) : QString();
-    confirmRestore_ = AlertBox::make(
-        this, AlertBox::Symbol::question, QStringLiteral("Restore the original %1?").arg(name),
+    // The question stands in the box too: many desktops hide an attached dialog's title.
+    const QString question = QStringLiteral("Restore the original %1?").arg(name);
+    confirmRestore_ = AlertBox::make(this, AlertBox::Symbol::question, question, question);
+    confirmRestore_->setInformativeText(
         QStringLiteral("Your changes to this built-in preset are discarded."));
     confirmRestore_->setAttribute(Qt::WA_DeleteOnClose);
     confirmRestore_->setDefaultButton(

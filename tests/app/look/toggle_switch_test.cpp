@@ -3,8 +3,10 @@
 #include "app/look/widget_sync.h"
 #include "tests/support/widget_pixels.h"
 
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace veltoria {
 
@@ -67,6 +69,35 @@ private slots:
         QCOMPARE(onColors.track.rgb(), Color::Veltoria::signal().rgb());
         QVERIFY(onColors.track.rgb() != offColors.track.rgb());
         QCOMPARE(ToggleSwitch::colors(true, true).track, Color::Veltoria::signal());
+    }
+
+    void aLongTextWrapsInsteadOfWideningItsRow() {
+        QWidget row;
+        auto* column = new QVBoxLayout(&row);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* layout = new QHBoxLayout;
+        column->addLayout(layout);
+        column->addStretch(1);
+        auto* toggle = new ToggleSwitch(QStringLiteral("Smaller zones near level (finer control "
+                                                       "where the wrist is steadiest)"));
+        layout->addWidget(toggle);
+        layout->addStretch(1);
+        const QSize oneLine = toggle->sizeHint();
+        row.resize(oneLine.width() / 2, 200);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+
+        // Used to keep the whole text on one line, holding its row twice as wide.
+        QCOMPARE(row.minimumSizeHint().width() <= oneLine.width() / 2, true);
+        QCOMPARE(toggle->width(), oneLine.width() / 2);
+        QVERIFY(toggle->height() >= 2 * QFontMetrics(toggle->font()).height());
+        // Beside the first line, as on one line.
+        QCOMPARE(toggle->trackRect().top(), (oneLine.height() - toggle->trackRect().height()) / 2);
+
+        row.resize(oneLine.width() * 2, 200);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(toggle->size(), QSize(oneLine.width(), toggle->height()));
+        QCOMPARE(toggle->heightForWidth(toggle->width()), oneLine.height());
     }
 
     void aClickAnywhereTogglesAndARefreshDoesNot() {

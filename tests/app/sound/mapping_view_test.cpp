@@ -1,19 +1,24 @@
 #include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/zone_strip.h"
+#include "app/shell/content_view.h"
 #include "app/sound/config_json_editor.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/routing_list.h"
 #include "tests/app/sound/sound_rig.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(veltoria::DeviceConfig)
+Q_DECLARE_METATYPE(veltoria::SensorMode)
 
 namespace veltoria {
 
@@ -39,6 +44,42 @@ QStringList shownControls(const MappingView& view) {
 
 bool shows(const MappingView& view, const QString& text) {
     return test::visibleTexts(view).contains(text);
+}
+
+// `config` with every value moved one step that the instrument takes.
+DeviceConfig everyValueMoved(const DeviceConfig& config) {
+    DeviceConfig moved = config;
+    for (VeltoParam param : VeltoParams::allCases) {
+        const int step = param == VeltoParam::strikeDirections ? 2 : 1;
+        const int up = config[param] + step;
+        moved.set(param, accepts(param, up) ? up : config[param] - step);
+    }
+    return moved;
+}
+
+// Where the control of each parameter row on screen in `view` ends, against the form's content;
+// the segmented picker's last segment stands for its row, which has no badge.
+std::vector<std::pair<QString, int>> controlRightEdges(const MappingView& view) {
+    std::vector<std::pair<QString, int>> edges;
+    const auto add = [&](const QString& name, const QWidget* control) {
+        if (control->isVisibleTo(&view)) {
+            edges.emplace_back(name, control->mapTo(view.widget(), control->rect().topRight()).x());
+        }
+    };
+    for (const ParamControl* control : view.controls()) {
+        if (auto* stepper = qobject_cast<const ParamStepper*>(control)) {
+            add(control->label(), stepper->stepper());
+        } else if (auto* choice = qobject_cast<const ParamChoice*>(control)) {
+            add(control->label(), choice->picker());
+        } else if (auto* segments = qobject_cast<const ParamSegments*>(control)) {
+            add(control->label(), segments->segments().back());
+        }
+    }
+    for (const ParamControl* row : view.rawRows()) {
+        add(QString::fromUtf8(key(row->param()).data()),
+            static_cast<const RawParamRow*>(row)->stepper());
+    }
+    return edges;
 }
 
 const QString notConnected = QStringLiteral(
@@ -478,6 +519,83 @@ private slots:
         QVERIFY(!view.rawRows().front()->isVisibleTo(&view));
         view.everyParameterButton()->click();
         QVERIFY(view.rawRows().front()->isVisibleTo(&view));
+    }
+
+    void everyRowFitsTheColumnAndTheControlsLineUpWithBadgesShowing_data() {
+        QTest::addColumn<double>("points"); // 0: the application's own size
+        QTest::addColumn<SensorMode>("mode");
+        for (double points : {0.0, 14.0}) {
+            for (SensorMode mode : SensorModes::allCases) {
+                QTest::addRow("%s at %g pt", std::string(name(mode)).c_str(), points)
+                    << points << mode;
+            }
+        }
+    }
+    void everyRowFitsTheColumnAndTheControlsLineUpWithBadgesShowing() {
+        QFETCH(double, points);
+        QFETCH(SensorMode, mode);
+        const QFont desktop = QApplication::font();
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (points > 0) {
+            QFont larger = desktop;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+        }
+        SoundRig s;
+        s.rig.settings.setBool("liveApply", false);
+        s.rig.startConnected();
+        // As many rows as the mode has, each with the instrument on another value.
+        const DeviceConfig draft = withValues(DeviceConfig(), {{VeltoParam::mode, rawValue(mode)},
+                                                               {VeltoParam::registerTilt, 1},
+                                                               {VeltoParam::strikeVoicing, 1},
+                                                               {VeltoParam::percussionEnabled, 1},
+                                                               {VeltoParam::motionEnabled, 1},
+                                                               {VeltoParam::gestureAxis, 1},
+                                                               {VeltoParam::strikeDirections, 6},
+                                                               {VeltoParam::tapThresholdCg, 400},
+                                                               {VeltoParam::gestureBaseNote, 125}});
+        s.sound().setDraft(everyValueMoved(draft));
+        s.sound().applyDraft();
+        s.rig.run(0.5);
+        QCOMPARE(*s.link().session().acknowledged(), everyValueMoved(draft));
+        s.sound().setDraft(draft);
+
+        MappingView view(s.sound(), s.link());
+        view.resize(ContentView::defaultSize);
+        view.show();
+        view.everyParameterButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+
+        // Used to widen the page past the window, cutting off the controls and other badges.
+        const int window = view.viewport()->width();
+        QVERIFY2(view.widget()->width() <= window,
+                 qPrintable(QString("page %1 wide in %2").arg(view.widget()->width()).arg(window)));
+        for (const ParamControl* control : view.findChildren<ParamControl*>()) {
+            if (!control->isVisibleTo(&view)) {
+                continue;
+            }
+            if (control->badge() != nullptr) {
+                QVERIFY2(control->badge()->isVisibleTo(&view), qPrintable(control->label()));
+            }
+            for (const QWidget* part : control->findChildren<QWidget*>()) {
+                const int right = part->mapTo(view.widget(), part->rect().topRight()).x();
+                QVERIFY2(!part->isVisibleTo(&view) || right < window,
+                         qPrintable(control->label() + ": " + part->metaObject()->className()));
+            }
+        }
+        // Used to stand further left in the rows that showed a badge.
+        const std::vector<std::pair<QString, int>> edges = controlRightEdges(view);
+        QVERIFY(edges.size() > 41);
+        for (const auto& [label, right] : edges) {
+            QVERIFY2(right == edges.front().second, qPrintable(QString("%1 ends at %2, %3 at %4")
+                                                                   .arg(label)
+                                                                   .arg(right)
+                                                                   .arg(edges.front().first)
+                                                                   .arg(edges.front().second)));
+        }
     }
 
     void theJSONEditorStartsFromTheDraftAndUseReplacesIt() {

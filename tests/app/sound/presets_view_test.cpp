@@ -166,6 +166,36 @@ private slots:
         }
     }
 
+    void myPresetsHaveTheBuiltInCardsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("two columns, one preset") << 600 << 1;
+        QTest::newRow("three columns, one preset") << 980 << 1;
+        QTest::newRow("three columns, two presets") << 980 << 2;
+        QTest::newRow("three columns, four presets") << 980 << 4;
+        QTest::newRow("a wide window, two presets") << 1500 << 2;
+    }
+    void myPresetsHaveTheBuiltInCardsWidth() {
+        QFETCH(int, width);
+        QFETCH(int, saved);
+        Tab t;
+        t.s.rig.start();
+        for (int i = 0; i < saved; ++i) {
+            t.sound().duplicate(DeviceConfig(), "Mine " + std::to_string(i));
+        }
+        t.open();
+        t.view->resize(width, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(t.view.get()));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        const int builtIn = t.view->builtInCard("tilt-scale")->width();
+        // A row that the cards did not fill used to share its width among the cards alone.
+        for (PresetCard* card : t.view->savedCards()) {
+            QCOMPARE(card->width(), builtIn);
+        }
+    }
+
     void anEditedBuiltInIsBadgedAndRestoredAfterConfirmation() {
         Tab t;
         t.s.rig.start();
@@ -186,7 +216,10 @@ private slots:
         // Dismissing the question restores nothing.
         trigger(t.view->builtInMenu("theremin"), "Restore original…");
         QVERIFY(t.view->restoreConfirmation());
+        // The question used to stand only in the title, which attached dialogs often hide.
         QCOMPARE(t.view->restoreConfirmation()->text(),
+                 QStringLiteral("Restore the original Theremin?"));
+        QCOMPARE(t.view->restoreConfirmation()->informativeText(),
                  QStringLiteral("Your changes to this built-in preset are discarded."));
         QCOMPARE(t.view->restoreConfirmation()->windowTitle(),
                  QStringLiteral("Restore the original Theremin?"));
