@@ -31,6 +31,11 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButt
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Round the track: the text beside it is no part of the control's shape.
+    FocusRing::install(this, [this] {
+        const QRectF track(trackRect());
+        return FocusRing::Outline{track, track.height() / 2};
+    });
 }
 
 SwitchColors ToggleSwitch::colors(bool on, bool enabled) {
@@ -68,9 +73,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(track, radius, radius);
     painter.fillPath(capsule, colors.track);
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, capsule);
-    }
 
     const qreal inset = 2;
     const qreal knob = track.height() - 2 * inset;

@@ -69,6 +69,11 @@ SettingsRow::SettingsRow(SettingsPage page, const QString& title,
     for (QWidget* part : findChildren<QWidget*>()) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // Inside the row, since the rows stand against each other.
+    FocusRing::install(this, [this] {
+        constexpr double in = FocusRing::reach;
+        return FocusRing::Outline{QRectF(rect()).adjusted(in, in, -in, -in), rowRadius - in};
+    });
 }
 
 QString SettingsRow::title() const {
@@ -86,9 +91,6 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
         painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
-    }
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, QRectF(rect()), rowRadius);
     }
 }
 

@@ -1,5 +1,9 @@
 #include "app/instrument/instrument_entry_card.h"
+#include "app/live/segmented_picker.h"
+#include "app/live/sensors_view.h"
 #include "app/look/capsule_button.h"
+#include "app/look/focus_ring.h"
+#include "app/look/segment_button.h"
 #include "app/look/stepper.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/content_view.h"
@@ -13,9 +17,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QtMath>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -115,9 +121,21 @@ std::vector<QWidget*> tabWalk(Window& w, QWidget* start) {
     return visited;
 }
 
-// A picture of `widget` as it stands.
+// Scrolls the page holding `widget` so that it and its focus ring are in view, as Tab does.
+void bringIntoView(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(widget, 8, 8);
+        }
+    }
+}
+
+// A picture of `widget` and the room round it where its focus ring goes, as the window shows
+// them.
 QImage pictureOf(QWidget* widget) {
-    return widget->grab().toImage();
+    const int room = qCeil(FocusRing::reach) + 1;
+    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return widget->window()->grab(area.adjusted(-room, -room, room, room)).toImage();
 }
 
 } // namespace
@@ -281,6 +299,24 @@ private slots:
              [](Window& win) -> QWidget* {
                  return win.view->settings()->page(0)->findChild<ToggleSwitch*>();
              }},
+            {"combo box",
+             AppTab::settings,
+             {SettingsPage::connection},
+             [](Window& win) -> QWidget* {
+                 return win.view->settings()->page(0)->findChild<QComboBox*>();
+             }},
+            {"picker segment",
+             AppTab::sensors,
+             {},
+             [](Window& win) -> QWidget* { return win.view->sensors()->findChild<Segment*>(); }},
+            {"segment button",
+             AppTab::presets,
+             {},
+             [](Window& win) -> QWidget* {
+                 win.rig.model->appInstrument().setShowInstrument(true);
+                 win.settle();
+                 return win.view->presets()->instrumentScreen()->findChild<SegmentButton*>();
+             }},
         };
         for (const Case& c : cases) {
             w.rig.model->setTab(c.tab);
@@ -289,6 +325,7 @@ private slots:
             QWidget* control = c.find(w);
             QVERIFY2(control != nullptr && control->isVisible(), c.kind);
             w.view->tabs()->tabBar()->setFocus(Qt::MouseFocusReason);
+            bringIntoView(control);
             w.settle();
             const QImage before = pictureOf(control);
             control->setFocus(Qt::ShortcutFocusReason); // as a key press gives it

@@ -9,6 +9,7 @@
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QAbstractAnimation>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +87,12 @@ const Stop stops[] = {
      [](Tour& t) {
          t.settings({});
          test::focusFromKeyboard(t.window->settings()->rootList()->rowOf(SettingsPage::device));
+     }},
+    {"settings-connection-focus-picker",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         t.rig->step(); // builds the page
+         test::focusFromKeyboard(t.window->settings()->page(0)->findChild<QComboBox*>());
      }},
     {"settings-page-focus-back",
      [](Tour& t) {

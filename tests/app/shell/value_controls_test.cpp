@@ -1,3 +1,4 @@
+#include "app/look/focus_ring.h"
 #include "app/look/stepper.h"
 #include "app/look/wheel_guard.h"
 #include "app/sound/presets_view.h"
@@ -84,6 +85,29 @@ QAbstractScrollArea* pageOf(QWidget* control) {
     return nullptr;
 }
 
+// Calls `check(widget, kind, where)` with every value control of every screen of the window,
+// and returns the kinds seen.
+template <class Check> std::set<QString> visitValueControls(Check check) {
+    Tour t;
+    t.settings({});
+    std::set<QString> kindsSeen;
+    for (const Screen& screen : screens) {
+        screen.reach(t);
+        t.rig->step();
+        for (QWidget* widget : t.window->findChildren<QWidget*>()) {
+            const QString kind = valueControlKind(widget);
+            if (kind.isEmpty()) {
+                continue;
+            }
+            kindsSeen.insert(kind);
+            check(widget, kind,
+                  QStringLiteral("%1: %2 \"%3\"")
+                      .arg(QLatin1String(screen.name), kind, widget->accessibleName()));
+        }
+    }
+    return kindsSeen;
+}
+
 // Sends `notches` of the wheel (up when positive) to whatever of `window` is under `at`, as the
 // window hands them on.
 void wheelAt(QWidget* window, QPoint at, int notches) {
@@ -111,26 +135,27 @@ class ValueControlsTest : public QObject {
 
 private slots:
     void everyValueControlOfTheWindowTakesTheWheelOnlyWithFocus() {
-        Tour t;
-        t.settings({});
-        std::set<QString> kindsSeen;
-        for (const Screen& screen : screens) {
-            screen.reach(t);
-            t.rig->step();
-            for (QWidget* widget : t.window->findChildren<QWidget*>()) {
-                const QString kind = valueControlKind(widget);
-                if (kind.isEmpty()) {
-                    continue;
+        QStringList unguarded;
+        const std::set<QString> kindsSeen =
+            visitValueControls([&](QWidget* widget, const QString&, const QString& where) {
+                if (!WheelGuard::guards(widget)) {
+                    unguarded << where;
                 }
-                kindsSeen.insert(kind);
-                QVERIFY2(WheelGuard::guards(widget),
-                         qPrintable(
-                             QStringLiteral("%1: %2 \"%3\"")
-                                 .arg(QLatin1String(screen.name), kind, widget->accessibleName())));
-            }
-        }
+            });
+        QCOMPARE(unguarded, QStringList());
         // The walk saw every kind the window has.
         QCOMPARE(kindsSeen, (std::set<QString>{"combo box", "slider", "stepper"}));
+    }
+
+    // Combo boxes showed the style's faint accent border for the focus instead of the ring.
+    void everyComboBoxOfTheWindowHasTheFocusRing() {
+        QStringList without;
+        visitValueControls([&](QWidget* widget, const QString& kind, const QString& where) {
+            if (kind == QStringLiteral("combo box") && !FocusRing::installed(widget)) {
+                without << where;
+            }
+        });
+        QCOMPARE(without, QStringList());
     }
 
     // The wheel over the tab bar, and over the empty strip right of its tabs, switched tabs when
