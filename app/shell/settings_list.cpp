@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,6 +93,17 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
         painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
     }
+}
+
+void SettingsRow::keyPressEvent(QKeyEvent* event) {
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter on the keypad comes with the keypad's modifier.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (opens && plain && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 SettingsList::SettingsList(AppModel& model, QWidget* parent)

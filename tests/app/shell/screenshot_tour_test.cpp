@@ -88,6 +88,17 @@ const Stop stops[] = {
          t.settings({});
          test::focusFromKeyboard(t.window->settings()->rootList()->rowOf(SettingsPage::device));
      }},
+    {"settings-focus-row-after-back",
+     [](Tour& t) {
+         t.settings({});
+         SettingsRow* row = t.window->settings()->rootList()->rowOf(SettingsPage::device);
+         test::focusFromKeyboard(row);
+         QTest::keyClick(row, Qt::Key_Return);
+         t.rig->step();
+         QWidget* focus = QApplication::focusWidget();
+         QTest::keyClick(focus != nullptr ? focus : t.window.get(), Qt::Key_Escape);
+         t.rig->step();
+     }},
     {"settings-connection-focus-picker",
      [](Tour& t) {
          t.settings({SettingsPage::connection});
