@@ -1,5 +1,6 @@
 #include "app/device/endpoint_picker.h"
 
+#include "app/look/focus_ring.h"
 #include "app/look/typography.h"
 #include "app/look/wheel_guard.h"
 #include "kit/base/format.h"
@@ -17,6 +18,7 @@ EndpointPicker::EndpointPicker(const QString& title, QWidget* parent)
     title_->setWordWrap(false);
     box_->setObjectName(QStringLiteral("endpoints"));
     WheelGuard::guard(box_);
+    FocusRing::install(box_, FocusRing::fieldRadius);
     box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box_->setMinimumContentsLength(16);
     box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -297,7 +297,12 @@ void FirmwareCard::refresh() {
         addWidget(block_);
         block_->show(); // at once, not on the layout's next turn
     }
-    setVisible(shown_.block != Block::none);
+    const bool wanted = shown_.block != Block::none;
+    // Not yet in a page, the card would open as a window of its own, taking the activation and
+    // the keyboard focus from the application's window; left unhidden, it shows with its page.
+    if (!wanted || !isWindow()) {
+        setVisible(wanted);
+    }
 }
 
 QWidget* FirmwareCard::build(const Content& content) {

@@ -5,6 +5,7 @@
 #include "app/look/card.h"
 #include "app/look/color.h"
 #include "app/look/failure_note.h"
+#include "app/look/focus_ring.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/segment_button.h"
 #include "app/look/stepper.h"
@@ -75,6 +76,7 @@ QComboBox* menu(const QString& name) {
     auto* box = new QComboBox;
     box->setAccessibleName(name);
     WheelGuard::guard(box);
+    FocusRing::install(box, FocusRing::fieldRadius);
     setForeground(box, V::warmWhite());
     return box;
 }

@@ -8,6 +8,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
+#include "app/look/focus_ring.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
@@ -100,6 +101,7 @@ QWidget* MonitorView::buildChannelChoice() {
     channelPicker_ = new QComboBox;
     channelPicker_->setAccessibleName(QStringLiteral("Channel shown live"));
     WheelGuard::guard(channelPicker_);
+    FocusRing::install(channelPicker_, FocusRing::fieldRadius);
     channelPicker_->setMaximumWidth(channelPickerMaxWidth);
     for (int channel = 0; channel < 16; ++channel) {
         channelPicker_->addItem(QStringLiteral("Ch %1").arg(channel + 1), channel);

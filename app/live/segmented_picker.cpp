@@ -25,6 +25,12 @@ Segment::Segment(const QString& text, QWidget* parent) : QAbstractButton(parent)
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Reaching as far as the track's edge, and no further.
+    FocusRing::install(this, [this] {
+        const double inset = FocusRing::reach - trackInset;
+        return FocusRing::Outline{QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                  segmentRadius - inset};
+    });
 }
 
 QSize Segment::sizeHint() const {
@@ -40,9 +46,6 @@ void Segment::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Color::Veltoria::unavailable());
         painter.drawRoundedRect(QRectF(rect()), segmentRadius, segmentRadius);
-    }
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, QRectF(rect()), segmentRadius);
     }
     painter.setPen(isChecked() ? Color::Veltoria::warmWhite() : Color::Veltoria::ashLight());
     painter.drawText(rect(), Qt::AlignCenter, text());

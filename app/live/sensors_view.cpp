@@ -14,6 +14,7 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
+#include "app/look/focus_ring.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
@@ -147,6 +148,7 @@ QWidget* SensorsView::buildControls() {
     rate_ = new QComboBox;
     rate_->setAccessibleName(QStringLiteral("Rate"));
     WheelGuard::guard(rate_);
+    FocusRing::install(rate_, FocusRing::fieldRadius);
     rate_->setMaximumWidth(rateMaxWidth);
     for (int hz : rates) {
         rate_->addItem(QStringLiteral("%1 Hz").arg(hz), hz);

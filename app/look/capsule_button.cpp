@@ -38,6 +38,7 @@ CapsuleColors VeltoriaSecondaryButtonStyle::colors(bool enabled) {
 CapsuleButton::CapsuleButton(Kind kind, const QString& text, QWidget* parent)
     : QPushButton(text, parent), kind_(kind) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::install(this, [this] { return FocusRing::Outline{QRectF(rect()), height() / 2.0}; });
 }
 
 void CapsuleButton::setDestructive(bool destructive) {
@@ -90,9 +91,6 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule(QRectF(rect())), colors.fill);
     if (colors.outline.isValid()) {
         painter.strokePath(shape, QPen(colors.outline, 1.0));
-    }
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, capsule(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5)));
     }
     painter.setFont(labelFont());
     painter.setPen(colors.label);

@@ -24,6 +24,7 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : QToolButton(paren
     setAutoRaise(true); // no panel of the style's own, and repaints on hover
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setCursor(Qt::PointingHandCursor);
+    FocusRing::install(this, cornerRadius);
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -55,10 +56,6 @@ void LinkButton::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(QRect(left, 0, textWidth + 1, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, area, cornerRadius);
-    }
 }
 
 void LinkButton::paintArrow(QPainter& painter, const QRect& area) const {

@@ -11,21 +11,23 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QToolButton
     setText(text);
     setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FocusRing::install(this, [this] { return FocusRing::Outline{area(), cornerRadius}; });
+}
+
+QRectF SegmentButton::area() const {
+    return QRectF(rect()).adjusted(1, 1, -1, -1);
 }
 
 void SegmentButton::paintEvent(QPaintEvent*) {
     using V = Color::Veltoria;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF area = this->area();
     const bool chosen = isChecked();
     const QColor fill = chosen ? (isEnabled() ? V::signal() : V::unavailable()) : V::graphite();
     painter.setPen(chosen ? Qt::NoPen : QPen(V::unavailable(), 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(area, 6, 6);
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, area, 6);
-    }
+    painter.drawRoundedRect(area, cornerRadius, cornerRadius);
     painter.setPen(chosen && isEnabled() ? V::black() : (isEnabled() ? V::warmWhite() : V::ash()));
     painter.drawText(area, Qt::AlignCenter, text());
 }

@@ -15,6 +15,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr qreal cornerRadius = 6;
+
+    // The segment's face, a point in from the widget's edge.
+    QRectF area() const;
 };
 
 } // namespace veltoria

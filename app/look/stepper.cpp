@@ -13,9 +13,9 @@ namespace veltoria {
 
 namespace {
 
-// Room around the buttons for the focus ring.
+// Room around the buttons, part of the focus ring's.
 constexpr int ringMargin = 2;
-constexpr qreal ringRadius = 5;
+constexpr qreal ringRadius = 3;
 
 QToolButton* stepButton(const QString& text, const QString& name) {
     auto* button = new QToolButton;
@@ -46,6 +46,11 @@ Stepper::Stepper(int low, int high, int step, QWidget* parent)
     connect(down_, &QToolButton::clicked, this, [this] { press(-1); });
     connect(up_, &QToolButton::clicked, this, [this] { press(+1); });
     setValue(low);
+    // Round the pair of buttons.
+    FocusRing::install(this, [this] {
+        return FocusRing::Outline{
+            QRectF(rect()).adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin), ringRadius};
+    });
 }
 
 void Stepper::setValue(int value) {
@@ -97,20 +102,6 @@ void Stepper::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-}
-
-void Stepper::paintEvent(QPaintEvent*) {
-    FocusRing::paintOver(this, ringRadius);
-}
-
-void Stepper::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void Stepper::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
 }
 
 } // namespace veltoria

@@ -43,6 +43,11 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButt
     QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Round the track: the text beside it is no part of the control's shape.
+    FocusRing::install(this, [this] {
+        const QRectF track(trackRect());
+        return FocusRing::Outline{track, track.height() / 2};
+    });
 }
 
 SwitchColors ToggleSwitch::colors(bool on, bool enabled) {
@@ -119,9 +124,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(track, radius, radius);
     painter.fillPath(capsule, colors.track);
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, capsule);
-    }
 
     const qreal inset = 2;
     const qreal knob = track.height() - 2 * inset;

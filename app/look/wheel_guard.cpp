@@ -28,9 +28,14 @@ QAbstractScrollArea* enclosingScrollArea(const QWidget* control) {
 // area; true when the area used it.
 bool scroll(QAbstractScrollArea* area, const QWidget* control, const QWheelEvent& wheel) {
     QWidget* viewport = area->viewport();
-    QWheelEvent passed(control->mapTo(viewport, wheel.position()), wheel.globalPosition(),
-                       wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(), wheel.modifiers(),
-                       wheel.phase(), wheel.inverted(), wheel.source());
+    // A control in the area's frame beside the viewport (a corner or header widget) is not
+    // inside it, and only the screen relates the two.
+    const QPointF at = viewport->isAncestorOf(control)
+                           ? control->mapTo(viewport, wheel.position())
+                           : viewport->mapFromGlobal(control->mapToGlobal(wheel.position()));
+    QWheelEvent passed(at, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(),
+                       wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted(),
+                       wheel.source());
     passed.setTimestamp(wheel.timestamp());
     QCoreApplication::sendEvent(viewport, &passed);
     return passed.isAccepted();

@@ -17,6 +17,7 @@
 
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +66,8 @@ QSize ContentView::openingSize(const QRect& available) {
 void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
+    // The wheel never switches tabs: scrolling a page past its top would land on the tab bar.
+    tabs_->tabBar()->installEventFilter(this);
     struct Tab {
         AppTab tab;
         QString title;
@@ -154,6 +157,10 @@ SettingsView* ContentView::settings() {
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched == tabs_->tabBar()) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::Show) {
         for (const AppTab tab : AppTabs::allCases) {
             if (watched == holders_[indexOf(tab)]) {

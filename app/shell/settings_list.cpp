@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,6 +70,11 @@ SettingsRow::SettingsRow(SettingsPage page, const QString& title,
     for (QWidget* part : findChildren<QWidget*>()) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // Inside the row, since the rows stand against each other.
+    FocusRing::install(this, [this] {
+        constexpr double in = FocusRing::reach;
+        return FocusRing::Outline{QRectF(rect()).adjusted(in, in, -in, -in), rowRadius - in};
+    });
 }
 
 QString SettingsRow::title() const {
@@ -87,9 +93,17 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
         painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
     }
-    if (FocusRing::shown(this)) {
-        FocusRing::draw(painter, QRectF(rect()), rowRadius);
+}
+
+void SettingsRow::keyPressEvent(QKeyEvent* event) {
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter on the keypad comes with the keypad's modifier.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (opens && plain && !event->isAutoRepeat()) {
+        click();
+        return;
     }
+    QAbstractButton::keyPressEvent(event);
 }
 
 SettingsList::SettingsList(AppModel& model, QWidget* parent)

@@ -30,6 +30,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// Return and Enter open the page, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     SettingsPage page_;

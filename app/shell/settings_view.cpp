@@ -7,6 +7,7 @@
 #include "app/live/monitor_view.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/stack_focus.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/about_view.h"
 #include "app/shell/placeholder_page.h"
@@ -32,6 +33,7 @@ SettingsView::SettingsView(AppModel& model, FileDialogs& files, QWidget* parent)
     stack_->addWidget(list_);
     layout->addWidget(stack_, 1);
     veltoriaGround(this);
+    StackFocus::follow(stack_, this);
 
     auto* gate = new RefreshGate(this, [this] {
         syncStack();

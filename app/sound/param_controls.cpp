@@ -1,6 +1,7 @@
 #include "app/sound/param_controls.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/segment_button.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
@@ -220,6 +221,7 @@ ParamChoice::ParamChoice(SoundEditing& sound, const DeviceLink& link, VeltoParam
     }
     picker_->setAccessibleName(label);
     WheelGuard::guard(picker_);
+    FocusRing::install(picker_, FocusRing::fieldRadius);
     row_->addWidget(Typography::label(label), 1);
     row_->addWidget(picker_, 0, Qt::AlignVCenter);
     addBadge([this](int v) {

@@ -196,6 +196,8 @@ PresetCard::PresetCard(QWidget* parent)
     for (QWidget* part : std::initializer_list<QWidget*>{symbol_, badge_, check_, note_}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // Round the whole card, past the accent outline on its face's edge, so that both show.
+    FocusRing::install(this, cornerRadius + 1);
     draw();
 }
 
@@ -332,10 +334,6 @@ void PresetCard::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, fill);
     if (face_.isActive) {
         painter.strokePath(shape, QPen(Color::Veltoria::signal(), 2));
-    }
-    if (FocusRing::shown(this)) {
-        // Inside the active outline, so that both show.
-        FocusRing::draw(painter, QRectF(rect()).adjusted(3, 3, -3, -3), cornerRadius - 3);
     }
 }
 

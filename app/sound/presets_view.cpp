@@ -9,6 +9,7 @@
 #include "app/look/icon_library.h"
 #include "app/look/navigation_bar.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/stack_focus.h"
 #include "app/look/tab_order.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
@@ -80,6 +81,7 @@ PresetsView::PresetsView(SoundEditing& sound, AppInstrument& instrument, DeviceL
     stack_->addWidget(page_);
     layout->addWidget(stack_, 1);
     veltoriaGround(this);
+    StackFocus::follow(stack_, this);
 
     auto* gate = new RefreshGate(this, [this] { refresh(); });
     gate->follow(&link_, &DeviceLink::changed);

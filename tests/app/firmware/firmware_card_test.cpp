@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <memory>
@@ -152,6 +153,18 @@ private slots:
         // With nothing to say the card takes no room at all.
         QCOMPARE(home.card->isHidden(), onHome == Block::none);
         QVERIFY(!page.card->isHidden());
+    }
+
+    // Built before its page held it, a card with something to say opened as a window of its own,
+    // which took the activation, and with it the keyboard focus, from the application's window.
+    void aCardBuiltBeforeItsPageOpensNoWindow() {
+        const auto t = reach(Situation::updateAvailable);
+        auto* card = new FirmwareCard(t->rig.model->firmware(), t->rig.model->link(), true);
+        QVERIFY(!card->isVisible());
+        QWidget page;
+        (new QVBoxLayout(&page))->addWidget(card);
+        page.show();
+        QVERIFY(card->isVisible());
     }
 
     void offersTextsAndActionsOfEachOffer() {

@@ -129,6 +129,38 @@ private slots:
         }
     }
 
+    // A control in a scroll area's frame, beside its viewport, was mapped into the viewport as
+    // if inside it, which walked off the top of the widget tree.
+    void theWheelOverAControlBesideTheViewportScrollsTheArea() {
+        ColumnPage page;
+        page.column()->addSpacing(2000);
+        int changes = 0;
+        QWidget* control = makeControl(Kind::slider, changes);
+        control->setParent(&page); // the area's own child, as a corner widget is
+        control->setGeometry(4, 4, 120, 24);
+        WheelGuard::guard(control);
+        page.resize(320, 240);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.setFocus();
+        QTRY_VERIFY(page.hasFocus());
+
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg) {
+                    warnings << text;
+                }
+            });
+        scrollDown(control);
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(changes, 0);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+    }
+
     void guardingTwiceAddsNoSecondGuard() {
         QComboBox box;
         QVERIFY(!WheelGuard::guards(&box));

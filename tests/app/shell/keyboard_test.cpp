@@ -1,5 +1,10 @@
+#include "app/firmware/firmware_view.h"
 #include "app/instrument/instrument_entry_card.h"
+#include "app/live/segmented_picker.h"
+#include "app/live/sensors_view.h"
 #include "app/look/capsule_button.h"
+#include "app/look/focus_ring.h"
+#include "app/look/segment_button.h"
 #include "app/look/stepper.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/content_view.h"
@@ -13,14 +18,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QtMath>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -115,10 +123,131 @@ std::vector<QWidget*> tabWalk(Window& w, QWidget* start) {
     return visited;
 }
 
-// A picture of `widget` as it stands.
-QImage pictureOf(QWidget* widget) {
-    return widget->grab().toImage();
+// Scrolls the page holding `widget` so that it and its focus ring are in view, as Tab does.
+void bringIntoView(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(widget, 8, 8);
+        }
+    }
 }
+
+// A picture of `widget` and the room round it where its focus ring goes, as the window shows
+// them.
+QImage pictureOf(QWidget* widget) {
+    const int room = qCeil(FocusRing::reach) + 1;
+    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return widget->window()->grab(area.adjusted(-room, -room, room, room)).toImage();
+}
+
+// One way into a page and back out of it: what opens the page, the key pressed on it, whether
+// the page then shows, and how the user goes back.
+struct DrillDown {
+    const char* name;
+    AppTab tab;
+    std::vector<SettingsPage> path;
+    QWidget* (*opener)(Window&);
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool (*opened)(Window&);
+    void (*back)(Window&);
+};
+
+QWidget* settingsRow(Window& w, SettingsPage page) {
+    return w.view->settings()->rootList()->rowOf(page);
+}
+
+bool settingsPathIs(Window& w, std::vector<SettingsPage> path) {
+    return w.rig.model->settingsPath() == path;
+}
+
+void escape(Window& w) {
+    w.press(Qt::Key_Escape);
+}
+
+const DrillDown drillDowns[] = {
+    {"Settings row, Space",
+     AppTab::settings,
+     {},
+     [](Window& w) { return settingsRow(w, SettingsPage::connection); },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return settingsPathIs(w, {SettingsPage::connection}); },
+     escape},
+    {"Settings row, Return",
+     AppTab::settings,
+     {},
+     [](Window& w) { return settingsRow(w, SettingsPage::device); },
+     Qt::Key_Return,
+     Qt::NoModifier,
+     [](Window& w) { return settingsPathIs(w, {SettingsPage::device}); },
+     escape},
+    {"Settings row, Enter on the keypad",
+     AppTab::settings,
+     {},
+     [](Window& w) { return settingsRow(w, SettingsPage::about); },
+     Qt::Key_Enter,
+     Qt::KeypadModifier,
+     [](Window& w) { return settingsPathIs(w, {SettingsPage::about}); },
+     escape},
+    {"Settings row, the back button",
+     AppTab::settings,
+     {},
+     [](Window& w) { return settingsRow(w, SettingsPage::monitor); },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return settingsPathIs(w, {SettingsPage::monitor}); },
+     [](Window& w) {
+         w.view->settings()->backButton()->setFocus(Qt::TabFocusReason);
+         w.press(Qt::Key_Space);
+     }},
+    {"Settings row, Alt+Left",
+     AppTab::settings,
+     {},
+     [](Window& w) { return settingsRow(w, SettingsPage::mapping); },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return settingsPathIs(w, {SettingsPage::mapping}); },
+     [](Window& w) { w.press(Qt::Key_Left, Qt::AltModifier); }},
+    {"firmware page's link to the assistant",
+     AppTab::settings,
+     {SettingsPage::firmware},
+     [](Window& w) -> QWidget* {
+         return static_cast<FirmwareView*>(w.view->settings()->page(0))->assistantLink();
+     },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) {
+         return settingsPathIs(w, {SettingsPage::firmware, SettingsPage::firmwareAssistant});
+     },
+     escape},
+    {"preset card's Edit",
+     AppTab::presets,
+     {},
+     [](Window& w) -> QWidget* { return w.view->presets()->builtInCard("theremin")->editButton(); },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return w.view->presets()->editor() != nullptr; },
+     escape},
+    {"New preset",
+     AppTab::presets,
+     {},
+     [](Window& w) -> QWidget* { return w.view->presets()->newPresetButton(); },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return w.view->presets()->editor() != nullptr; },
+     escape},
+    {"instrument entry card",
+     AppTab::presets,
+     {},
+     [](Window& w) -> QWidget* {
+         return w.view->presets()->findChild<InstrumentEntryCard*>()->openButton();
+     },
+     Qt::Key_Space,
+     Qt::NoModifier,
+     [](Window& w) { return w.view->presets()->instrumentScreen() != nullptr; },
+     escape},
+};
 
 } // namespace
 
@@ -236,6 +365,50 @@ private slots:
         }
     }
 
+    // Going back from a page opened from the keyboard left no widget with the focus, and the
+    // next Tab started again at the top of the page.
+    void goingBackGivesTheFocusBackToWhatOpenedThePage_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(drillDowns)); ++i) {
+            QTest::newRow(drillDowns[i].name) << i;
+        }
+    }
+    void goingBackGivesTheFocusBackToWhatOpenedThePage() {
+        QFETCH(int, index);
+        const DrillDown& d = drillDowns[index];
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(d.tab);
+        w.rig.model->setSettingsPath(d.path);
+        w.settle();
+        QWidget* opener = d.opener(w);
+        QVERIFY(opener != nullptr && opener->isVisible());
+        opener->setFocus(Qt::ShortcutFocusReason); // as a key press gives it
+        QVERIFY(opener->hasFocus());
+
+        w.press(d.key, d.modifiers);
+        QVERIFY(d.opened(w));
+        QVERIFY(!opener->isVisible());
+        d.back(w);
+        QVERIFY(!d.opened(w));
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(FocusRing::frameOf(opener) != nullptr);
+    }
+
+    void tabGoesOnFromTheRowThatOpenedThePage() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::settings);
+        w.settle();
+        SettingsList* list = w.view->settings()->rootList();
+        list->rowOf(SettingsPage::monitor)->setFocus(Qt::ShortcutFocusReason);
+        w.press(Qt::Key_Space);
+        QCOMPARE(w.rig.model->settingsPath(), std::vector{SettingsPage::monitor});
+        w.press(Qt::Key_Escape);
+        w.press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->rowOf(SettingsPage::device));
+    }
+
     void everyKindOfControlOfOurOwnDrawsTheFocusRing() {
         Window w;
         QVERIFY(w.active());
@@ -281,6 +454,24 @@ private slots:
              [](Window& win) -> QWidget* {
                  return win.view->settings()->page(0)->findChild<ToggleSwitch*>();
              }},
+            {"combo box",
+             AppTab::settings,
+             {SettingsPage::connection},
+             [](Window& win) -> QWidget* {
+                 return win.view->settings()->page(0)->findChild<QComboBox*>();
+             }},
+            {"picker segment",
+             AppTab::sensors,
+             {},
+             [](Window& win) -> QWidget* { return win.view->sensors()->findChild<Segment*>(); }},
+            {"segment button",
+             AppTab::presets,
+             {},
+             [](Window& win) -> QWidget* {
+                 win.rig.model->appInstrument().setShowInstrument(true);
+                 win.settle();
+                 return win.view->presets()->instrumentScreen()->findChild<SegmentButton*>();
+             }},
         };
         for (const Case& c : cases) {
             w.rig.model->setTab(c.tab);
@@ -289,6 +480,7 @@ private slots:
             QWidget* control = c.find(w);
             QVERIFY2(control != nullptr && control->isVisible(), c.kind);
             w.view->tabs()->tabBar()->setFocus(Qt::MouseFocusReason);
+            bringIntoView(control);
             w.settle();
             const QImage before = pictureOf(control);
             control->setFocus(Qt::ShortcutFocusReason); // as a key press gives it

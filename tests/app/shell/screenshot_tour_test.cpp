@@ -9,6 +9,7 @@
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QAbstractAnimation>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +87,23 @@ const Stop stops[] = {
      [](Tour& t) {
          t.settings({});
          test::focusFromKeyboard(t.window->settings()->rootList()->rowOf(SettingsPage::device));
+     }},
+    {"settings-focus-row-after-back",
+     [](Tour& t) {
+         t.settings({});
+         SettingsRow* row = t.window->settings()->rootList()->rowOf(SettingsPage::device);
+         test::focusFromKeyboard(row);
+         QTest::keyClick(row, Qt::Key_Return);
+         t.rig->step();
+         QWidget* focus = QApplication::focusWidget();
+         QTest::keyClick(focus != nullptr ? focus : t.window.get(), Qt::Key_Escape);
+         t.rig->step();
+     }},
+    {"settings-connection-focus-picker",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         t.rig->step(); // builds the page
+         test::focusFromKeyboard(t.window->settings()->page(0)->findChild<QComboBox*>());
      }},
     {"settings-page-focus-back",
      [](Tour& t) {

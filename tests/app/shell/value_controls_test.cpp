@@ -1,3 +1,4 @@
+#include "app/look/focus_ring.h"
 #include "app/look/stepper.h"
 #include "app/look/wheel_guard.h"
 #include "app/sound/presets_view.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -82,6 +85,40 @@ QAbstractScrollArea* pageOf(QWidget* control) {
     return nullptr;
 }
 
+// Calls `check(widget, kind, where)` with every value control of every screen of the window,
+// and returns the kinds seen.
+template <class Check> std::set<QString> visitValueControls(Check check) {
+    Tour t;
+    t.settings({});
+    std::set<QString> kindsSeen;
+    for (const Screen& screen : screens) {
+        screen.reach(t);
+        t.rig->step();
+        for (QWidget* widget : t.window->findChildren<QWidget*>()) {
+            const QString kind = valueControlKind(widget);
+            if (kind.isEmpty()) {
+                continue;
+            }
+            kindsSeen.insert(kind);
+            check(widget, kind,
+                  QStringLiteral("%1: %2 \"%3\"")
+                      .arg(QLatin1String(screen.name), kind, widget->accessibleName()));
+        }
+    }
+    return kindsSeen;
+}
+
+// Sends `notches` of the wheel (up when positive) to whatever of `window` is under `at`, as the
+// window hands them on.
+void wheelAt(QWidget* window, QPoint at, int notches) {
+    QWidget* target = window->childAt(at);
+    QVERIFY(target != nullptr);
+    const QPointF local = target->mapFrom(window, QPointF(at));
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
 template <class T> T* named(QWidget* root, const QString& name) {
     for (T* control : root->findChildren<T*>()) {
         if (control->accessibleName() == name && control->isVisible()) {
@@ -98,26 +135,55 @@ class ValueControlsTest : public QObject {
 
 private slots:
     void everyValueControlOfTheWindowTakesTheWheelOnlyWithFocus() {
-        Tour t;
-        t.settings({});
-        std::set<QString> kindsSeen;
-        for (const Screen& screen : screens) {
-            screen.reach(t);
-            t.rig->step();
-            for (QWidget* widget : t.window->findChildren<QWidget*>()) {
-                const QString kind = valueControlKind(widget);
-                if (kind.isEmpty()) {
-                    continue;
+        QStringList unguarded;
+        const std::set<QString> kindsSeen =
+            visitValueControls([&](QWidget* widget, const QString&, const QString& where) {
+                if (!WheelGuard::guards(widget)) {
+                    unguarded << where;
                 }
-                kindsSeen.insert(kind);
-                QVERIFY2(WheelGuard::guards(widget),
-                         qPrintable(
-                             QStringLiteral("%1: %2 \"%3\"")
-                                 .arg(QLatin1String(screen.name), kind, widget->accessibleName())));
-            }
-        }
+            });
+        QCOMPARE(unguarded, QStringList());
         // The walk saw every kind the window has.
         QCOMPARE(kindsSeen, (std::set<QString>{"combo box", "slider", "stepper"}));
+    }
+
+    // Combo boxes showed the style's faint accent border for the focus instead of the ring.
+    void everyComboBoxOfTheWindowHasTheFocusRing() {
+        QStringList without;
+        visitValueControls([&](QWidget* widget, const QString& kind, const QString& where) {
+            if (kind == QStringLiteral("combo box") && !FocusRing::installed(widget)) {
+                without << where;
+            }
+        });
+        QCOMPARE(without, QStringList());
+    }
+
+    // The wheel over the tab bar, and over the empty strip right of its tabs, switched tabs when
+    // a scroll to the top of a page went on a notch too far.
+    void theWheelOverTheTabBarLeavesTheTab_data() {
+        QTest::addColumn<bool>("overATab"); // else the strip beside the tabs
+        QTest::newRow("a tab") << true;
+        QTest::newRow("the empty strip") << false;
+    }
+    void theWheelOverTheTabBarLeavesTheTab() {
+        QFETCH(bool, overATab);
+        Tour t;
+        t.open(State::connected);
+        t.rig->model->setTab(AppTab::presets);
+        t.rig->step();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        QTabBar* bar = t.window->tabs()->tabBar();
+        const QRect last = bar->tabRect(bar->count() - 1);
+        const QPoint over = overATab ? bar->tabRect(int(AppTab::sensors)).center()
+                                     : QPoint(last.right() + 60, last.center().y());
+        const QPoint at = bar->mapTo(t.window.get(), over);
+        QVERIFY(t.window->rect().contains(at));
+        for (const int notches : {-3, 3, -1, 1}) {
+            wheelAt(t.window.get(), at, notches);
+            t.rig->step();
+            QCOMPARE(t.rig->model->tab(), AppTab::presets);
+            QCOMPARE(t.window->tabs()->currentIndex(), int(AppTab::presets));
+        }
     }
 
     // Three notches over "MIDI channel" moved it from 1 to 4, and over "Ding from" from 60° to

@@ -5,6 +5,7 @@
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -206,6 +207,19 @@ const Stop stops[] = {
              QTest::keyClick(stepper, Qt::Key_PageUp);
          }
          t.rig->step();
+     }},
+    {"editor-focus-picker",
+     [](Tour& t) {
+         t.withOwnFolder().open(State::connected);
+         editor(t, builtIn("minor-bass"), EditTarget::builtIn("minor-bass"), 0);
+         MappingView* view = t.window->presets()->editor();
+         for (QComboBox* picker : view->findChildren<QComboBox*>()) {
+             if (picker->isVisible()) {
+                 view->ensureWidgetVisible(picker, 0, 120);
+                 test::focusFromKeyboard(picker);
+                 break;
+             }
+         }
      }},
     {"editor-tilt-strike-14pt",
      [](Tour& t) {
