@@ -22,11 +22,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QtMath>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QtMath>
 
 #include <iterator>
 #include <memory>
