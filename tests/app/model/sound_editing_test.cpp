@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
 
         p.sound().setPresetError(std::nullopt);
-        p.sound().setEditing(EditTarget::builtIn("wind"));
+        p.sound().setEditing(EditTarget::builtIn("flick-gestures"));
         p.sound().saveEdits();
         QVERIFY(p.sound().presetError());
         QVERIFY(p.sound().builtInEdits().empty());
@@ -485,7 +485,7 @@ private slots:
             rig.baseFolder = folder.path();
             rig.start();
             rig.model->sound().saveAsNew("Kept");
-            rig.model->sound().setEditing(EditTarget::builtIn("wind"));
+            rig.model->sound().setEditing(EditTarget::builtIn("flick-gestures"));
             rig.model->sound().saveEdits();
         }
         AppModelRig rig;
