@@ -45,7 +45,9 @@ bool startsWithXIAO(const std::string& name) {
 }
 
 /// The identity of the mount at `drive`; none when no listed volume is mounted exactly there.
-/// A drive chosen by the user may be named through a link, so its real path counts too.
+/// A drive chosen by the user may be named through a link, so its real path counts too. Where
+/// mounts are stacked at one path (a new one over the stale mount of a removed device), the
+/// last listed is the one on top, whose files a path reaches.
 std::optional<MountIdentity> mountAt(const MountedVolumes& volumes, const fs::path& drive) {
     const auto plain = [](fs::path path) {
         path = path.lexically_normal();
@@ -54,13 +56,14 @@ std::optional<MountIdentity> mountAt(const MountedVolumes& volumes, const fs::pa
     std::error_code error;
     const fs::path named = plain(drive);
     const fs::path real = plain(fs::weakly_canonical(drive, error));
+    std::optional<MountIdentity> top;
     for (const MountedVolume& volume : volumes.volumes()) {
         const fs::path at = plain(volume.path);
         if (volume.mount && (at == named || (!error && at == real))) {
-            return volume.mount;
+            top = volume.mount;
         }
     }
-    return std::nullopt;
+    return top;
 }
 
 /// Whether the drive written to is still there after the write failed. A mount that outlives

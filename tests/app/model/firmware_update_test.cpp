@@ -175,6 +175,9 @@ private slots:
             << "unmounted" << Case::waitingForBoard << "";
         QTest::newRow("still there after the failed write")
             << "stays" << Case::failed << writeFailed;
+        // The mount at the bottom of the stack used to be taken for the drive's own.
+        QTest::newRow("still there, stacked over a removed device's mount")
+            << "stacked" << Case::failed << writeFailed;
         QTest::newRow("a folder that is no mount, still there")
             << "no mount" << Case::failed << writeFailed;
         QTest::newRow("gone before the write")
@@ -191,6 +194,12 @@ private slots:
         t.rig.volumes.list = {drive == QStringLiteral("no mount")
                                   ? MountedVolume{folder, "XIAO-SENSE"}
                                   : t.volume(folder)};
+        if (drive == QStringLiteral("stacked")) {
+            // An earlier board's mount, left behind when it was unplugged, under the drive's.
+            const MountedVolume stale = t.volume(folder);
+            t.rig.volumes.removedDevices = {*stale.mount};
+            t.rig.volumes.list.insert(t.rig.volumes.list.begin(), stale);
+        }
         t.rig.start();
         t.rig.step();
         t.firmware().startFirmwareInstall(); // no instrument: straight to the mounted drive
