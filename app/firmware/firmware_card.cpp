@@ -104,13 +104,17 @@ std::optional<Content> installContent(const FirmwareUpdate& firmware) {
         return c;
     }
     case Case::needsDriveAccess: {
+        const auto& folder = firmware.bundledFirmwareFolder();
         Content c = titled(
             Block::needsDriveAccess, QStringLiteral("externaldrive.badge.checkmark"),
             QStringLiteral("Allow Veltoria to use the board's drive"),
             QStringLiteral("The system needs your permission for Veltoria to use the %1 drive. "
-                           "You don't choose a file: firmware %2 is inside Veltoria. The "
-                           "firmware on the board is backed up first.")
-                .arg(text(install.drive().filename().string()), bundled));
+                           "You don't choose a file: %2 The firmware on the board is backed up "
+                           "first.")
+                .arg(text(install.drive().filename().string()),
+                     folder ? QStringLiteral("Veltoria installs firmware %1 from %2.")
+                                  .arg(bundled, text(folder->string()))
+                            : QStringLiteral("firmware %1 is inside Veltoria.").arg(bundled)));
         c.buttons = {{QStringLiteral("Allow…"), Action::allowAccess, Style::primary},
                      cancelButton(Style::plain)};
         return c;

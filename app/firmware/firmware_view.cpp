@@ -75,10 +75,12 @@ QLabel* FirmwareView::addRow(QGridLayout* grid, const QString& name, const QStri
 }
 
 void FirmwareView::buildCarried() {
-    Card* card = addSection(QStringLiteral("Firmware in this app"));
     const FirmwareUpdate& firmware = model_.firmware();
     const BundledFirmware* carried = firmware.bundledFirmware();
     const auto& folder = firmware.bundledFirmwareFolder();
+    // Firmware read from a folder on disk is not in the app; its rows name the folder.
+    Card* card = addSection(carried != nullptr && folder ? QStringLiteral("Firmware from a folder")
+                                                         : QStringLiteral("Firmware in this app"));
     if (carried == nullptr) {
         // Why there is none, and which folder is at fault, stand once, on the firmware card
         // above.

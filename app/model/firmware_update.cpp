@@ -242,10 +242,15 @@ void FirmwareUpdate::offerDriveIfWaiting() {
 
 void FirmwareUpdate::requestDriveAccess(const std::optional<fs::path>& suggested) {
     const std::string name = suggested ? suggested->filename().string() : "XIAO-SENSE";
+    // Firmware read from a folder on disk is not inside the program: the folder is named.
+    const std::string source =
+        bundledFolder_ ? "Veltoria installs the firmware (" + bundledVersionText() + ") from " +
+                             bundledFolder_->string() + "."
+                       : "the firmware (" + bundledVersionText() + ") is inside Veltoria.";
     const std::string message = "Veltoria can't read the board's drive (" + name +
                                 ") yet: choose the drive to let it in. Click Allow. You don't "
-                                "need to choose a file: the firmware (" +
-                                bundledVersionText() + ") is inside Veltoria.";
+                                "need to choose a file: " +
+                                source;
     emit driveAccessRequested(QString::fromStdString(message),
                               suggested ? QString::fromStdString(suggested->string()) : QString());
 }

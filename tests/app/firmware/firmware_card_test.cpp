@@ -312,6 +312,52 @@ private slots:
         QCOMPARE(page.card->shown().block, Block::driveWaiting);
     }
 
+    // Firmware read from a folder used to be said to be "inside Veltoria" when the drive had to
+    // be chosen.
+    void theDriveRequestSaysWhereItsFirmwareComesFrom_data() {
+        QTest::addColumn<bool>("fromFolder");
+        QTest::addColumn<QString>("card"); // "F" stands for the folder
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("built in") << false << "firmware 0.6.3 is inside Veltoria."
+                                  << "the firmware (0.6.3) is inside Veltoria.";
+        QTest::newRow("from a folder") << true << "Veltoria installs firmware 0.6.3 from F."
+                                       << "Veltoria installs the firmware (0.6.3) from F.";
+    }
+    void theDriveRequestSaysWhereItsFirmwareComesFrom() {
+        QFETCH(bool, fromFolder);
+        QFETCH(QString, card);
+        QFETCH(QString, dialog);
+        InstallRig t(test::boardSetup(),
+                     fromFolder ? std::nullopt : std::optional<std::string>("0.6.3"));
+        const fs::path folder = t.folder / "data/veltoria/firmware";
+        if (fromFolder) {
+            test::writeFirmwareFolder(folder, t.image, "0.6.3");
+            t.rig.firmwareFolders = {folder};
+        }
+        const fs::path hidden = t.folder / "media" / "XIAO-SENSE";
+        fs::create_directories(hidden);
+        t.rig.volumes.list = {{hidden, "XIAO-SENSE"}};
+        t.rig.start();
+        t.rig.step();
+        ShownCard page(*t.rig.model, true);
+        QSignalSpy asked(&t.firmware(), &FirmwareUpdate::driveAccessRequested);
+        t.firmware().startFirmwareInstall();
+        test::settle();
+        QCOMPARE(page.card->shown().block, Block::needsDriveAccess);
+        const QString named = QString::fromStdString(folder.string());
+        QCOMPARE(page.card->shown().text,
+                 QStringLiteral("The system needs your permission for Veltoria to use the "
+                                "XIAO-SENSE drive. You don't choose a file: %1 The firmware on "
+                                "the board is backed up first.")
+                     .arg(card.replace(QStringLiteral(" F."), QStringLiteral(" %1.").arg(named))));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.front().at(0).toString(),
+                 QStringLiteral("Veltoria can't read the board's drive (XIAO-SENSE) yet: choose "
+                                "the drive to let it in. Click Allow. You don't need to choose a "
+                                "file: ") +
+                     dialog.replace(QStringLiteral(" F."), QStringLiteral(" %1.").arg(named)));
+    }
+
     // Every finished install used to say "The previous firmware was backed up." when a folder
     // was made, even for a dump that held no application to restore, and nothing when no backup
     // was taken at all.

@@ -123,6 +123,15 @@ const Stop stops[] = {
          fs::remove(folder / "veltoria.uf2");
          lookingInFolders(t, "broken-home").settings({SettingsPage::firmware});
      }},
+    {"firmware-home-folder-drive-access",
+     [](Tour& t) {
+         test::writeFirmwareFolder(scratch() / "data-home/veltoria/firmware", image(), "0.6.3");
+         const fs::path unreadable = scratch() / "locked" / "XIAO-SENSE";
+         fs::create_directories(unreadable);
+         lookingInFolders(t).rig->volumes.list = {{unreadable, "XIAO-SENSE"}};
+         t.open(State::plugIn);
+         t.rig->model->firmware().startFirmwareInstall();
+     }},
     {"firmware-assistant", [](Tour& t) { openAssistant(t); }},
     {"firmware-assistant-commands",
      [](Tour& t) {

@@ -165,10 +165,14 @@ private slots:
             QVERIFY2(none.contains(expected), qPrintable(expected));
         }
 
+        QVERIFY(none.contains(QStringLiteral("Firmware in this app")));
+
+        // Firmware from a folder used to stand under "Firmware in this app".
         const QStringList found = test::visibleTexts(FirmwareView(*carrying.rig.model));
+        QVERIFY(!found.contains(QStringLiteral("Firmware in this app")));
         for (const QString& expected :
-             {QStringLiteral("0.7.1"), QStringLiteral("Folder"),
-              QString::fromStdString(userFolder.string()),
+             {QStringLiteral("Firmware from a folder"), QStringLiteral("0.7.1"),
+              QStringLiteral("Folder"), QString::fromStdString(userFolder.string()),
               QStringLiteral("Veltoria read this firmware from the folder above when it "
                              "started.")}) {
             QVERIFY2(found.contains(expected), qPrintable(expected));
