@@ -68,8 +68,11 @@ AckBadge::AckBadge(SoundEditing& sound, const DeviceLink& link, VeltoParam param
 }
 
 void AckBadge::refresh() {
-    const std::optional<DeviceConfig>& confirmed = link_.session().acknowledged();
-    const bool differs = confirmed && (*confirmed)[param_] != sound_.draft()[param_];
+    // Firmware that lacks the parameter confirms no value of it that the board would use.
+    const ConfigSession& session = link_.session();
+    const std::optional<DeviceConfig>& confirmed = session.acknowledged();
+    const bool differs =
+        confirmed && !session.unsupported(param_) && (*confirmed)[param_] != sound_.draft()[param_];
     if (differs) {
         syncText(this, QStringLiteral("device: ") + format_((*confirmed)[param_]));
     }

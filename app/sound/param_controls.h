@@ -25,7 +25,8 @@ class SoundEditing;
 class ToggleSwitch;
 
 /// The small amber note beside a parameter control: "device: " and the value the instrument
-/// confirmed, shown only while that differs from the draft's value.
+/// confirmed, shown only while that differs from the draft's value and the connected firmware
+/// has the parameter.
 class AckBadge : public QLabel {
     Q_OBJECT
 

@@ -46,17 +46,6 @@ bool shows(const MappingView& view, const QString& text) {
     return test::visibleTexts(view).contains(text);
 }
 
-// `config` with every value moved one step that the instrument takes.
-DeviceConfig everyValueMoved(const DeviceConfig& config) {
-    DeviceConfig moved = config;
-    for (VeltoParam param : VeltoParams::allCases) {
-        const int step = param == VeltoParam::strikeDirections ? 2 : 1;
-        const int up = config[param] + step;
-        moved.set(param, accepts(param, up) ? up : config[param] - step);
-    }
-    return moved;
-}
-
 // Where the control of each parameter row on screen in `view` ends, against the form's content;
 // the segmented picker's last segment stands for its row, which has no badge.
 std::vector<std::pair<QString, int>> controlRightEdges(const MappingView& view) {
@@ -554,10 +543,10 @@ private slots:
                                                                {VeltoParam::strikeDirections, 6},
                                                                {VeltoParam::tapThresholdCg, 400},
                                                                {VeltoParam::gestureBaseNote, 125}});
-        s.sound().setDraft(everyValueMoved(draft));
+        s.sound().setDraft(test::everyValueMoved(draft));
         s.sound().applyDraft();
         s.rig.run(0.5);
-        QCOMPARE(*s.link().session().acknowledged(), everyValueMoved(draft));
+        QCOMPARE(*s.link().session().acknowledged(), test::everyValueMoved(draft));
         s.sound().setDraft(draft);
 
         MappingView view(s.sound(), s.link());

@@ -66,9 +66,21 @@ private slots:
         QFETCH(int, pages);
         QFETCH(int, firstDisabled);
         SoundRig s(test::firmwareWithPages(std::max(pages, 1)));
+        s.rig.settings.setBool("liveApply", false);
         pages == 0 ? s.rig.start() : s.rig.startConnected();
+        // Every value edited away from what the instrument confirmed, so that badges show.
+        const std::optional<DeviceConfig>& confirmed = s.link().session().acknowledged();
+        QCOMPARE(confirmed.has_value(), pages > 0);
+        if (confirmed) {
+            s.sound().setDraft(test::everyValueMoved(*confirmed));
+        }
         MappingView view(s.sound(), s.link());
         view.show();
+        // A row the firmware lacks used to show a "device:" value the board does not use.
+        const auto badgeAsExpected = [&](const ParamControl* control, bool disabled) {
+            return control->badge() == nullptr ||
+                   control->badge()->isHidden() != (confirmed && !disabled);
+        };
         for (ParamControl* row : view.rawRows()) {
             const int number = rawValue(row->param());
             const bool disabled = firstDisabled > 0 && number >= firstDisabled;
@@ -76,11 +88,13 @@ private slots:
             QCOMPARE(static_cast<RawParamRow*>(row)->rangeLabel()->text().endsWith(
                          " · needs newer firmware"),
                      disabled);
+            QVERIFY2(badgeAsExpected(row, disabled), key(row->param()).data());
         }
         // The form's own controls follow the same rule, whichever rows are on screen.
         for (ParamControl* control : view.controls()) {
             const bool disabled = firstDisabled > 0 && rawValue(control->param()) >= firstDisabled;
             QVERIFY2(control->isEnabled() == !disabled, qPrintable(control->label()));
+            QVERIFY2(badgeAsExpected(control, disabled), qPrintable(control->label()));
         }
     }
 

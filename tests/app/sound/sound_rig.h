@@ -60,6 +60,17 @@ inline DeviceConfig withValues(DeviceConfig config, std::initializer_list<ParamV
     return config;
 }
 
+/// `config` with every value moved one step that the instrument takes.
+inline DeviceConfig everyValueMoved(const DeviceConfig& config) {
+    DeviceConfig moved = config;
+    for (VeltoParam param : VeltoParams::allCases) {
+        const int step = param == VeltoParam::strikeDirections ? 2 : 1;
+        const int up = config[param] + step;
+        moved.set(param, accepts(param, up) ? up : config[param] - step);
+    }
+    return moved;
+}
+
 /// The control under `root` shown with `label`; null when none is on screen.
 template <class Control = ParamControl>
 Control* controlLabelled(const QWidget& root, const QString& label) {
