@@ -112,8 +112,12 @@ void PresetStore::noteUnguarded(const StoreFile::Lock& lock) {
         return;
     }
     toldUnguarded_ = true;
-    addNotice(*lock.unguarded() + " Changes are still saved to \"" + fileURL_.filename().string() +
-              "\", but not guarded against another window or program saving at the same time.");
+    // What it means for the user first, then what to mend: the file and the system's reason.
+    addNotice("Your changes are saved in \"" + fileURL_.filename().string() +
+              "\", but two Veltoria windows saving at the same time could overwrite each other's "
+              "changes. To prevent that, Veltoria needs the lock file \"" +
+              StoreFile::lockFileOf(fileURL_).string() +
+              "\", which could not be opened: " + *lock.unguarded() + ".");
 }
 
 void PresetStore::addNotice(const std::string& text) {

@@ -246,8 +246,7 @@ Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patien
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
-        return Lock(-1, "Could not open the lock file " + inQuotes(lockFile) + ": " +
-                            systemErrorText(error) + ".");
+        return Lock(-1, systemErrorText(error));
     }
     Lock lock(fd); // closes the file, and so lets go of the lock, on every way out
     const auto giveUp = std::chrono::steady_clock::now() + patience;

@@ -84,9 +84,9 @@ public:
     /// Whether the lock is really held.
     bool held() const { return fd_ >= 0; }
 
-    /// Why nothing is held where the lock file could not be opened, such as a lock file that
-    /// another user owns: a text naming the lock file and the system's reason. Nothing when
-    /// the lock is held or the file system knows no locks.
+    /// Why nothing is held where the lock file (`lockFileOf`) could not be opened, such as a
+    /// lock file that another user owns: the system's reason. Nothing when the lock is held or
+    /// the file system knows no locks.
     const std::optional<std::string>& unguarded() const { return unguarded_; }
 
 private:

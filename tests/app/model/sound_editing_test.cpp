@@ -336,9 +336,12 @@ private slots:
         p.sound().saveAsNew("First");
         QCOMPARE(p.sound().presets().size(), std::size_t(1));
         const std::string error = p.sound().presetError().value_or("");
-        QVERIFY2(error.starts_with("Could not open the lock file \"" +
-                                   (p.folder / "Velto/.presets.json.lock").string() +
-                                   "\": Is a directory. Changes are still saved"),
+        QVERIFY2(error.starts_with("Your changes are saved in \"presets.json\", but two "
+                                   "Veltoria windows saving at the same time could overwrite"),
+                 error.c_str());
+        QVERIFY2(error.ends_with("the lock file \"" +
+                                 (p.folder / "Velto/.presets.json.lock").string() +
+                                 "\", which could not be opened: Is a directory."),
                  error.c_str());
         p.sound().setPresetError(std::nullopt);
         p.sound().saveAsNew("Second");

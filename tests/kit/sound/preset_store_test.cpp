@@ -436,13 +436,13 @@ TEST_F(PresetStoreTest, LockFileThatCannotBeOpenedIsReportedOnceAndWritesGoOn) {
         std::string reason;
     } cases[] = {
         {"a folder in its place",
-         [](const fs::path& lockFile) { fs::create_directories(lockFile); }, "Is a directory."},
+         [](const fs::path& lockFile) { fs::create_directories(lockFile); }, "Is a directory"},
         {"a link to itself",
          [](const fs::path& lockFile) {
              fs::create_directories(lockFile.parent_path());
              fs::create_symlink(lockFile.filename(), lockFile);
          },
-         "Too many levels of symbolic links."},
+         "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,15 +454,16 @@ TEST_F(PresetStoreTest, LockFileThatCannotBeOpenedIsReportedOnceAndWritesGoOn) {
         const Result<StoreFile::Lock> lock = StoreFile::Lock::take(path, 0ms);
         ASSERT_TRUE(lock);
         EXPECT_FALSE(lock->held());
-        const std::string unguarded =
-            "Could not open the lock file \"" + lockFile.string() + "\": " + c.reason;
-        EXPECT_EQ(lock->unguarded(), unguarded);
+        EXPECT_EQ(lock->unguarded(), c.reason);
 
         PresetStore store(path);
         ASSERT_TRUE(store.save(lead()));
-        EXPECT_EQ(store.takeNotice(), unguarded + " Changes are still saved to \"presets.json\", "
-                                                  "but not guarded against another window or "
-                                                  "program saving at the same time.");
+        // The notice used to begin with the lock file, a word of the program's, not the user's.
+        EXPECT_EQ(store.takeNotice(),
+                  "Your changes are saved in \"presets.json\", but two Veltoria windows saving "
+                  "at the same time could overwrite each other's changes. To prevent that, "
+                  "Veltoria needs the lock file \"" +
+                      lockFile.string() + "\", which could not be opened: " + c.reason + ".");
         ASSERT_TRUE(store.save(drums()));
         ASSERT_TRUE(store.remove(leadID));
         EXPECT_EQ(store.takeNotice(), std::nullopt);
