@@ -66,12 +66,21 @@ QuitOnSignals::~QuitOnSignals() {
 
 bool QuitOnSignals::catchSignals() {
     for (std::size_t i = 0; i < caught.size(); ++i) {
+        if (::sigaction(caught[i], nullptr, &former_[i]) != 0) {
+            error_ = systemError("Could not read the action of a signal of the session ending");
+            restoreSignals(i);
+            return false;
+        }
+        // Ignored by whoever started the program (nohup, a script's background job): kept so.
+        if (former_[i].sa_handler == SIG_IGN) {
+            continue;
+        }
         struct sigaction action {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         // The first Ctrl+C asks for the quit and the second one ends the process: see the class.
         action.sa_flags = SA_RESTART | (caught[i] == SIGINT ? SA_RESETHAND : 0);
-        if (::sigaction(caught[i], &action, &former_[i]) != 0) {
+        if (::sigaction(caught[i], &action, nullptr) != 0) {
             error_ = systemError("Could not catch the signal of the session ending");
             restoreSignals(i);
             return false;

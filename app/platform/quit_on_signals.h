@@ -17,12 +17,13 @@ namespace veltoria {
 ///
 /// The signal handler only writes the signal's number to a pipe; the main thread reads it and
 /// quits. A signal that comes before the event loop runs waits in the pipe and quits the loop as
-/// soon as it starts. Once a quit is asked for, a second Ctrl+C ends the process at once, so that
-/// a quit that is stuck can still be ended from the terminal; a repeated SIGTERM or SIGHUP does
+/// soon as it starts. After the first Ctrl+C a second one ends the process at once, so that a
+/// quit that is stuck can still be ended from the terminal; a repeated SIGTERM or SIGHUP does
 /// nothing more, since the system sends them in bursts (SIGTERM then SIGHUP when a session ends,
 /// SIGHUP from the shell and from the terminal when it closes) and would otherwise cut short the
-/// quit it asked for. Other signals keep their actions, and child processes inherit neither the
-/// handler nor the pipe.
+/// quit it asked for. A signal that whoever started the program ignores (nohup ignores SIGHUP, a
+/// script's background job SIGINT) stays ignored, and other signals keep their actions. Child
+/// processes inherit neither the handler nor the pipe.
 class QuitOnSignals final : public QObject {
     Q_OBJECT
 

@@ -36,9 +36,16 @@ struct Run {
     QString err;
 };
 
+/// Runs the program as the desktop starts it: with the default action for the signals that end
+/// a session, whatever this test inherited (a background job of a script ignores SIGINT).
 Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(number, SIG_DFL);
+        }
+    });
     process.start(QStringLiteral(VELTORIA_PROGRAM), arguments);
     Run run;
     run.finished = process.waitForFinished(patience);

@@ -24,12 +24,24 @@ class QuitOnSignalsTest : public QObject {
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("settings.ini")); }
 
-    void start(QProcess& run, const QString& when, const QList<int>& signalNumbers) {
+    /// Starts the run with the default action for the three signals, or with those in `ignored`
+    /// ignored, whatever this test inherited.
+    void start(QProcess& run, const QString& when, const QList<int>& signalNumbers,
+               const QList<int>& ignored = {}) {
         QFile::remove(file());
         QStringList arguments{file(), when};
         for (const int number : signalNumbers) {
             arguments << QString::number(number);
         }
+        unsigned ignoredSet = 0;
+        for (const int number : ignored) {
+            ignoredSet |= 1U << number;
+        }
+        run.setChildProcessModifier([ignoredSet] {
+            for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+                std::signal(number, (ignoredSet & (1U << number)) != 0 ? SIG_IGN : SIG_DFL);
+            }
+        });
         run.start(QStringLiteral(VELTORIA_SIGNALLED_RUN), arguments);
         QVERIFY(run.waitForStarted(patience));
     }
@@ -67,6 +79,20 @@ private slots:
         // Ended by the event loop's quit, which is where the application saves its state.
         QCOMPARE(run.readAllStandardOutput(), QByteArray("quitting\n"));
         QVERIFY2(onDisk().contains("sensorsPage=charts\n"), onDisk().constData());
+    }
+
+    // Catching them all made a program started with nohup quit when its terminal closed.
+    void aSignalIgnoredByWhoeverStartedTheProgramStaysIgnored() {
+        QProcess run;
+        // As nohup and a script's background job leave them.
+        start(run, QStringLiteral("report"), {SIGHUP, SIGINT, SIGTERM}, {SIGHUP, SIGINT});
+        QVERIFY(run.waitForFinished(patience));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(run.readAllStandardOutput()),
+                 QStringLiteral("%1 ignored\n%2 ignored\n%3 caught\n")
+                     .arg(SIGHUP)
+                     .arg(SIGINT)
+                     .arg(SIGTERM));
     }
 
     void aSecondCtrlCEndsAQuitThatIsStuck() {

@@ -2,10 +2,11 @@
 // writes a setting, raises the signals its command line names at once, before the setting's
 // delayed sync, and says on its standard output when its event loop quits.
 //
-//   signalled_run <settings file> loop|start|stuck <signal number>...
+//   signalled_run <settings file> loop|start|stuck|report <signal number>...
 //
 // "loop" raises them in the event loop's first turn, "start" before the loop runs; "stuck"
-// raises them in the first turn and then never finishes quitting.
+// raises them in the first turn and then never finishes quitting. "report" raises none: it
+// says which of them are ignored, one line each, and ends.
 
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
@@ -24,11 +25,21 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 4) {
-        std::fputs("usage: signalled_run <settings file> loop|start|stuck <signal>...\n", stderr);
+        std::fputs("usage: signalled_run <settings file> loop|start|stuck|report <signal>...\n",
+                   stderr);
         return 2;
     }
     const QString when = arguments[2];
     const veltoria::QuitOnSignals quitOnSignals;
+    if (when == QStringLiteral("report")) {
+        for (const QString& number : arguments.mid(3)) {
+            struct sigaction action {};
+            ::sigaction(number.toInt(), nullptr, &action);
+            std::printf("%s %s\n", qPrintable(number),
+                        action.sa_handler == SIG_IGN ? "ignored" : "caught");
+        }
+        return 0;
+    }
     veltoria::QtScheduler scheduler(&application);
     veltoria::QtSettingsStore settings(
         std::make_unique<QSettings>(arguments[1], QSettings::IniFormat), scheduler);
