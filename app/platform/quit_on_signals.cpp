@@ -59,8 +59,8 @@ QuitOnSignals::~QuitOnSignals() {
     if (error_.isEmpty()) {
         restoreSignals(caught.size());
     }
-    // A handler already running on another thread may still write to it: it fails, or at worst
-    // reaches a descriptor opened in its place, one byte that no one reads.
+    // A handler that began before the actions were restored may still run on another thread:
+    // its write then fails, or at worst puts one byte into whatever takes the pipe's number.
     signalPipe.store(-1);
 }
 
