@@ -6,6 +6,7 @@
 #include "app/platform/qt_main_thread.h"
 #include "app/platform/qt_scheduler.h"
 #include "app/platform/qt_settings_store.h"
+#include "app/platform/quit_on_signals.h"
 #include "app/platform/resource_files.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/usb_monitor_watch.h"
@@ -110,6 +111,15 @@ int main(int argc, char* argv[]) {
         QStringLiteral(VELTORIA_APP_ID));
     if (const auto status = claimTheSession(instance, launchTokens)) {
         return *status;
+    }
+    // The session ending, the terminal closing and Ctrl+C quit as closing the window does, so
+    // that the settings and all else saved at quit are saved then too. One that comes while the
+    // window is being made waits for the event loop.
+    const veltoria::QuitOnSignals quitOnSignals;
+    if (!quitOnSignals.errorText().isEmpty()) {
+        std::fprintf(stderr,
+                     "veltoria: %s Changes made just before the session ends may be lost.\n",
+                     qPrintable(quitOnSignals.errorText()));
     }
     // A style that draws with the palette it is given, so the stage's colours hold on every
     // desktop theme.

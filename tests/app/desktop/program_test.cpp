@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -35,9 +36,16 @@ struct Run {
     QString err;
 };
 
+/// Runs the program as the desktop starts it: with the default action for the signals that end
+/// a session, whatever this test inherited (a background job of a script ignores SIGINT).
 Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(number, SIG_DFL);
+        }
+    });
     process.start(QStringLiteral(VELTORIA_PROGRAM), arguments);
     Run run;
     run.finished = process.waitForFinished(patience);
@@ -65,6 +73,27 @@ QStringList readmeOptions() {
         }
     }
     return options;
+}
+
+/// A session of the program's own: a fresh home, with the settings under its .config, and a
+/// runtime folder for the single-instance socket; offscreen.
+QProcessEnvironment privateSession(const test::TemporaryFolder& home) {
+    const std::filesystem::path runtime = home / "run";
+    std::filesystem::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        environment.remove(QLatin1String(name));
+    }
+    return environment;
+}
+
+QByteArray contentsOf(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -132,16 +161,7 @@ private slots:
     void aSecondRunHandsOverAndEnds() {
         const test::TemporaryFolder home("veltoria-program");
         const std::filesystem::path runtime = home / "run";
-        std::filesystem::create_directory(runtime);
-        ::chmod(runtime.c_str(), 0700);
-        QProcessEnvironment environment = withoutDisplay();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(runtime.string()));
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            environment.remove(QLatin1String(name));
-        }
+        const QProcessEnvironment environment = privateSession(home);
 
         QProcess first;
         first.setProcessEnvironment(environment);
@@ -156,6 +176,36 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished(patience);
+    }
+
+    void theSessionsEndQuitsAsClosingTheWindowDoes_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM, the session ending") << int{SIGTERM};
+        QTest::newRow("SIGINT, Ctrl+C") << int{SIGINT};
+        QTest::newRow("SIGHUP, the terminal closed") << int{SIGHUP};
+    }
+    // A setting changed just before the session ended was lost, and the program ended by the
+    // signal left its socket behind.
+    void theSessionsEndQuitsAsClosingTheWindowDoes() {
+        QFETCH(int, signalNumber);
+        const test::TemporaryFolder home("veltoria-program");
+        QProcessEnvironment environment = privateSession(home);
+        // The plugin clicks the Sensors tab's "Charts" view, which the program keeps in its
+        // settings, and sends the signal in the same turn (change_then_signal.cpp).
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELTORIA_TEST_PLUGINS));
+        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
+                           QStringLiteral("veltoriachangethensignal:%1").arg(signalNumber));
+
+        const Run run = runProgram(
+            {QStringLiteral("--skip-splash"), QStringLiteral("--tab=sensors")}, environment);
+        QVERIFY(run.finished);
+        QVERIFY2(run.status == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("ended by signal %1\n%2").arg(run.code).arg(run.err)));
+        QCOMPARE(run.code, 0);
+        QVERIFY(!std::filesystem::exists(home / "run" / VELTORIA_APP_ID ".socket"));
+        QVERIFY(!std::filesystem::exists(home / "run" / VELTORIA_APP_ID ".lock"));
+        const QByteArray settings = contentsOf(home / ".config/Velto/Veltoria.conf");
+        QVERIFY2(settings.contains("sensorsPage=charts\n"), settings.constData());
     }
 };
 
