@@ -1,4 +1,6 @@
+#include "app/device/endpoint_picker.h"
 #include "app/firmware/firmware_view.h"
+#include "app/instrument/instrument_controls.h"
 #include "app/instrument/instrument_entry_card.h"
 #include "app/live/segmented_picker.h"
 #include "app/live/sensors_view.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -249,6 +252,86 @@ const DrillDown drillDowns[] = {
      escape},
 };
 
+// Presses a key as the window system delivers it: to the window with the keyboard focus, which
+// hands it to its open popup, if any.
+void pressInWindow(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(w.view->windowHandle(), key, modifiers);
+    w.settle();
+}
+
+// A page with a way back and a popup to open over it: a combo box's list, or a menu.
+struct PopupPlace {
+    const char* name;
+    AppTab tab;
+    std::vector<SettingsPage> path;
+    bool instrument; // the instrument page, pushed on the Presets tab
+    void (*open)(Window&);
+};
+
+void openList(QComboBox* box) {
+    QVERIFY(box != nullptr && box->isVisible());
+    box->setFocus(Qt::MouseFocusReason); // as the click that opens it gives it
+    box->showPopup();
+}
+
+QComboBox* comboNamed(QWidget* page, const QString& name) {
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->accessibleName() == name) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+const PopupPlace popupPlaces[] = {
+    {"Connection's Replies from list",
+     AppTab::settings,
+     {SettingsPage::connection},
+     false,
+     [](Window& w) {
+         for (EndpointPicker* picker :
+              w.view->settings()->page(0)->findChildren<EndpointPicker*>()) {
+             if (picker->title() == QStringLiteral("Replies from")) {
+                 openList(picker->comboBox());
+             }
+         }
+     }},
+    {"Sound & mapping's MIDI channel list",
+     AppTab::settings,
+     {SettingsPage::mapping},
+     false,
+     [](Window& w) {
+         openList(comboNamed(w.view->settings()->page(0), QStringLiteral("MIDI channel")));
+     }},
+    {"instrument page's Scale list",
+     AppTab::presets,
+     {},
+     true,
+     [](Window& w) {
+         openList(w.view->presets()
+                      ->instrumentScreen()
+                      ->findChild<InstrumentControls*>()
+                      ->scalePicker());
+     }},
+    {"a menu over Connection",
+     AppTab::settings,
+     {SettingsPage::connection},
+     false,
+     [](Window& w) {
+         QWidget* page = w.view->settings()->page(0);
+         auto* menu = new QMenu(page);
+         menu->setAttribute(Qt::WA_DeleteOnClose);
+         menu->addAction(QStringLiteral("One"));
+         menu->addAction(QStringLiteral("Two"));
+         menu->popup(page->mapToGlobal(QPoint(40, 40)));
+     }},
+};
+
+bool onPage(Window& w, const PopupPlace& place) {
+    return w.rig.model->tab() == place.tab && w.rig.model->settingsPath() == place.path &&
+           w.rig.model->appInstrument().showInstrument() == place.instrument;
+}
+
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -277,6 +360,57 @@ private slots:
         // At the root there is nowhere to go back to.
         w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(w.rig.model->settingsPath().empty());
+    }
+
+    // Escape in an open list closed the list and, in the same key press, left the page.
+    void aBackKeyInAnOpenPopupStaysWithThePopup_data() {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const auto row = [](int place, const char* key, Qt::Key code, Qt::KeyboardModifiers mods) {
+            QTest::addRow("%s, %s", popupPlaces[place].name, key)
+                << place << int(code) << int(mods);
+        };
+        row(0, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(0, "Backspace", Qt::Key_Backspace, Qt::NoModifier);
+        row(0, "Alt+Left", Qt::Key_Left, Qt::AltModifier);
+        row(0, "Back", Qt::Key_Back, Qt::NoModifier);
+        row(1, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(2, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        // Not Alt+Left in a menu: Alt alone closes a menu, so Left then goes to the window.
+        row(3, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(3, "Backspace", Qt::Key_Backspace, Qt::NoModifier);
+        row(3, "Back", Qt::Key_Back, Qt::NoModifier);
+    }
+    void aBackKeyInAnOpenPopupStaysWithThePopup() {
+        QFETCH(int, place);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const PopupPlace& p = popupPlaces[place];
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(p.tab);
+        w.rig.model->setSettingsPath(p.path);
+        w.rig.model->appInstrument().setShowInstrument(p.instrument);
+        w.settle();
+        p.open(w);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+
+        pressInWindow(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(onPage(w, p));
+        if (key == Qt::Key_Escape) {
+            QVERIFY(QApplication::activePopupWidget() == nullptr);
+        } else if (QApplication::activePopupWidget() != nullptr) {
+            pressInWindow(w, Qt::Key_Escape);
+            QVERIFY(QApplication::activePopupWidget() == nullptr);
+            QVERIFY(onPage(w, p));
+        }
+        // With the popup closed, the next Escape goes back. (The offscreen platform can leave the
+        // window inactive once a popup closes; a desktop keeps it active throughout.)
+        w.view->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.view.get()));
+        pressInWindow(w, Qt::Key_Escape);
+        QVERIFY(!onPage(w, p));
     }
 
     void escapeLeavesTheInstrumentPageAndTheEditor() {
