@@ -9,6 +9,7 @@
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
+#include "app/look/window_shortcut.h"
 #include "app/model/app_model.h"
 #include "kit/link/velto_protocol.h"
 
@@ -130,8 +131,7 @@ QWidget* ConnectionCard::buildFound() {
     // The window's default action: Return presses Connect while it is on screen and enabled
     // (a shortcut on a hidden or disabled widget does not fire).
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), connect_);
-        shortcut->setContext(Qt::WindowShortcut);
+        QShortcut* shortcut = WindowShortcut::make(QKeySequence(key), connect_);
         connect(shortcut, &QShortcut::activated, connect_, &QPushButton::click);
     }
     row->addWidget(connect_);

@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/focus_ring.h"
+#include "app/look/return_key.h"
 #include "app/look/widget_sync.h"
 
 #include <QButtonGroup>
@@ -31,6 +32,7 @@ Segment::Segment(const QString& text, QWidget* parent) : QAbstractButton(parent)
         return FocusRing::Outline{QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                                   segmentRadius - inset};
     });
+    ReturnKey::install(this);
 }
 
 QSize Segment::sizeHint() const {

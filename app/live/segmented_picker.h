@@ -8,7 +8,8 @@ class QHBoxLayout;
 
 namespace veltoria {
 
-/// One segment of a `SegmentedPicker`: its title, on a lighter fill while chosen.
+/// One segment of a `SegmentedPicker`: its title, on a lighter fill while chosen. Return and
+/// Enter choose it, as Space does.
 class Segment : public QAbstractButton {
     Q_OBJECT
 

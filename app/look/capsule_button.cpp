@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/focus_ring.h"
+#include "app/look/return_key.h"
 #include "app/look/typography.h"
 
 #include <QEvent>
@@ -39,6 +40,7 @@ CapsuleButton::CapsuleButton(Kind kind, const QString& text, QWidget* parent)
     : QPushButton(text, parent), kind_(kind) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     FocusRing::install(this, [this] { return FocusRing::Outline{QRectF(rect()), height() / 2.0}; });
+    ReturnKey::install(this);
 }
 
 void CapsuleButton::setDestructive(bool destructive) {

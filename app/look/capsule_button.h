@@ -28,7 +28,7 @@ struct VeltoriaSecondaryButtonStyle {
 
 /// A push button drawn as a capsule in one of the two styles, with its icon (if it has one)
 /// before the label. It follows the enabled state of its ancestors, dims to 0.8 opacity while
-/// held, and only the capsule takes the press.
+/// held, and only the capsule takes the press; Return and Enter press it, as Space does.
 class CapsuleButton : public QPushButton {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/focus_ring.h"
+#include "app/look/return_key.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -25,6 +26,7 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : QToolButton(paren
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setCursor(Qt::PointingHandCursor);
     FocusRing::install(this, cornerRadius);
+    ReturnKey::install(this);
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "app/look/link_button.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/window_shortcut.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -78,8 +79,7 @@ void NavigationBar::addBackKey(const QKeySequence& keys) {
     }
     // For the whole window while the bar is on screen (a hidden tab's bar is not), and only
     // away from the root, so that these keys keep their other uses there.
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
+    QShortcut* shortcut = WindowShortcut::make(keys, this);
     shortcut->setEnabled(false);
     connect(shortcut, &QShortcut::activated, this, [this, keys] {
         // A text field keeps Backspace for itself; the check covers fields that do not claim

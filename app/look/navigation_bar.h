@@ -18,7 +18,7 @@ namespace veltoria {
 /// height, so the title stays put between pages; the bar's margins follow its width, so the
 /// button lines up with the pages' content column. Away from the root, Escape, Alt+Left and
 /// Backspace go back too while the bar is on screen (Backspace not while a text field takes
-/// it).
+/// it), though not while a popup such as an open list has the keys.
 class NavigationBar : public QWidget {
     Q_OBJECT
 

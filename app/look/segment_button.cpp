@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/focus_ring.h"
+#include "app/look/return_key.h"
 
 #include <QPainter>
 
@@ -12,6 +13,7 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QToolButton
     setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     FocusRing::install(this, [this] { return FocusRing::Outline{area(), cornerRadius}; });
+    ReturnKey::install(this);
 }
 
 QRectF SegmentButton::area() const {

@@ -6,7 +6,7 @@ namespace veltoria {
 
 /// One segment of a segmented picker: a rounded button, the chosen one filled with the accent
 /// colour, the others graphite outlined in unavailable. Checkable; it stretches across its
-/// share of the row.
+/// share of the row. Return and Enter press it, as Space does.
 class SegmentButton : public QToolButton {
     Q_OBJECT
 

@@ -8,12 +8,12 @@
 #include "app/look/focus_ring.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
+#include "app/look/return_key.h"
 #include "app/look/typography.h"
 #include "app/look/widget_sync.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,6 +75,7 @@ SettingsRow::SettingsRow(SettingsPage page, const QString& title,
         constexpr double in = FocusRing::reach;
         return FocusRing::Outline{QRectF(rect()).adjusted(in, in, -in, -in), rowRadius - in};
     });
+    ReturnKey::install(this);
 }
 
 QString SettingsRow::title() const {
@@ -93,17 +94,6 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
         painter.fillPath(shape, Color::Veltoria::graphite().lighter(isDown() ? 150 : 125));
     }
-}
-
-void SettingsRow::keyPressEvent(QKeyEvent* event) {
-    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // Enter on the keypad comes with the keypad's modifier.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (opens && plain && !event->isAutoRepeat()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 SettingsList::SettingsList(AppModel& model, QWidget* parent)

@@ -13,7 +13,8 @@ class QLabel;
 namespace veltoria {
 
 /// One row of the Settings list: a link to a page, showing the page's symbol, its title and,
-/// when it has one, a subtitle below. Pressing it emits `clicked()`.
+/// when it has one, a subtitle below. Pressing it emits `clicked()`; Return and Enter press it,
+/// as Space does.
 class SettingsRow : public QAbstractButton {
     Q_OBJECT
 
@@ -30,8 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    /// Return and Enter open the page, as Space does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     SettingsPage page_;

@@ -4,6 +4,7 @@
 #include "app/look/focus_ring.h"
 #include "app/look/icon_library.h"
 #include "app/look/link_button.h"
+#include "app/look/return_key.h"
 #include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
@@ -198,6 +199,7 @@ PresetCard::PresetCard(QWidget* parent)
     }
     // Round the whole card, past the accent outline on its face's edge, so that both show.
     FocusRing::install(this, cornerRadius + 1);
+    ReturnKey::install(this); // chooses the sound, as Space does
     draw();
 }
 

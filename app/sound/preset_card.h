@@ -19,7 +19,7 @@ class ClampedText;
 /// while it is the sound the instrument plays, with a small "Edit" button in its lower right
 /// corner. It knows nothing of presets: the tab gives it its face and listens to its two
 /// actions, `clicked()` (choose the sound) and `editRequested()`; each runs only for its own
-/// button.
+/// button. Space, Return and Enter press the one with the keyboard focus.
 class PresetCard : public QAbstractButton {
     Q_OBJECT
 

@@ -1,15 +1,21 @@
+#include "app/device/endpoint_picker.h"
 #include "app/firmware/firmware_view.h"
+#include "app/instrument/instrument_controls.h"
 #include "app/instrument/instrument_entry_card.h"
 #include "app/live/segmented_picker.h"
 #include "app/live/sensors_view.h"
 #include "app/look/capsule_button.h"
 #include "app/look/focus_ring.h"
+#include "app/look/icon_library.h"
+#include "app/look/link_button.h"
 #include "app/look/segment_button.h"
 #include "app/look/stepper.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/content_view.h"
+#include "app/shell/home_view.h"
 #include "app/shell/settings_list.h"
 #include "app/shell/settings_view.h"
+#include "app/sound/config_json_editor.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
@@ -21,11 +27,15 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtMath>
 
 #include <iterator>
@@ -47,8 +57,8 @@ struct Window {
     AppModelRig rig;
     std::unique_ptr<ContentView> view;
 
-    Window() {
-        test::reach(rig, ConnectionCard::State::connected);
+    explicit Window(ConnectionCard::State state = ConnectionCard::State::connected) {
+        test::reach(rig, state);
         view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
                                              LaunchOptions::parse({"--skip-splash"}));
         view->resize(ContentView::defaultSize);
@@ -229,6 +239,16 @@ const DrillDown drillDowns[] = {
      Qt::NoModifier,
      [](Window& w) { return w.view->presets()->editor() != nullptr; },
      escape},
+    {"preset card's Edit, Return",
+     AppTab::presets,
+     {},
+     [](Window& w) -> QWidget* {
+         return w.view->presets()->builtInCard("tilt-scale")->editButton();
+     },
+     Qt::Key_Return,
+     Qt::NoModifier,
+     [](Window& w) { return w.view->presets()->editor() != nullptr; },
+     escape},
     {"New preset",
      AppTab::presets,
      {},
@@ -247,6 +267,155 @@ const DrillDown drillDowns[] = {
      Qt::NoModifier,
      [](Window& w) { return w.view->presets()->instrumentScreen() != nullptr; },
      escape},
+};
+
+// Presses a key as the window system delivers it: to the window with the keyboard focus, which
+// hands it to its open popup, if any.
+void pressInWindow(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(w.view->windowHandle(), key, modifiers);
+    w.settle();
+}
+
+// A page with a way back and a popup to open over it: a combo box's list, or a menu.
+struct PopupPlace {
+    const char* name;
+    AppTab tab;
+    std::vector<SettingsPage> path;
+    bool instrument; // the instrument page, pushed on the Presets tab
+    void (*open)(Window&);
+};
+
+void openList(QComboBox* box) {
+    QVERIFY(box != nullptr && box->isVisible());
+    box->setFocus(Qt::MouseFocusReason); // as the click that opens it gives it
+    box->showPopup();
+}
+
+QComboBox* comboNamed(QWidget* page, const QString& name) {
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->accessibleName() == name) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+const PopupPlace popupPlaces[] = {
+    {"Connection's Replies from list",
+     AppTab::settings,
+     {SettingsPage::connection},
+     false,
+     [](Window& w) {
+         for (EndpointPicker* picker :
+              w.view->settings()->page(0)->findChildren<EndpointPicker*>()) {
+             if (picker->title() == QStringLiteral("Replies from")) {
+                 openList(picker->comboBox());
+             }
+         }
+     }},
+    {"Sound & mapping's MIDI channel list",
+     AppTab::settings,
+     {SettingsPage::mapping},
+     false,
+     [](Window& w) {
+         openList(comboNamed(w.view->settings()->page(0), QStringLiteral("MIDI channel")));
+     }},
+    {"instrument page's Scale list",
+     AppTab::presets,
+     {},
+     true,
+     [](Window& w) {
+         openList(w.view->presets()
+                      ->instrumentScreen()
+                      ->findChild<InstrumentControls*>()
+                      ->scalePicker());
+     }},
+    {"a menu over Connection",
+     AppTab::settings,
+     {SettingsPage::connection},
+     false,
+     [](Window& w) {
+         QWidget* page = w.view->settings()->page(0);
+         auto* menu = new QMenu(page);
+         menu->setAttribute(Qt::WA_DeleteOnClose);
+         menu->addAction(QStringLiteral("One"));
+         menu->addAction(QStringLiteral("Two"));
+         menu->popup(page->mapToGlobal(QPoint(40, 40)));
+     }},
+};
+
+bool onPage(Window& w, const PopupPlace& place) {
+    return w.rig.model->tab() == place.tab && w.rig.model->settingsPath() == place.path &&
+           w.rig.model->appInstrument().showInstrument() == place.instrument;
+}
+
+// Home's situation with one control of ours beside Connect: Return is the window's default
+// action, which a focused control has to win over.
+struct DefaultActionWindow {
+    AppModelRig rig;
+    QWidget window;
+    ConnectionCard* card = nullptr;
+
+    explicit DefaultActionWindow(QWidget* control) {
+        test::reach(rig, ConnectionCard::State::found);
+        auto* column = new QVBoxLayout(&window);
+        card = new ConnectionCard(*rig.model);
+        column->addWidget(card);
+        column->addWidget(control);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+// One kind of control of ours that Return presses, made alone, and the button that takes the
+// press.
+struct ControlKind {
+    const char* name;
+    QWidget* (*make)();
+    QAbstractButton* (*button)(QWidget*);
+};
+
+QAbstractButton* itself(QWidget* control) {
+    return static_cast<QAbstractButton*>(control);
+}
+
+const ControlKind controlKinds[] = {
+    {"capsule button",
+     []() -> QWidget* { return new PrimaryButton(QStringLiteral("Change sound")); }, itself},
+    {"icon button",
+     []() -> QWidget* {
+         auto* button = new SecondaryButton(QStringLiteral("All notes off"));
+         button->setIcon(IconLibrary::templateIcon(QStringLiteral("speaker.slash"), Qt::white));
+         return button;
+     },
+     itself},
+    {"link button", []() -> QWidget* { return new LinkButton(QStringLiteral("Edit")); }, itself},
+    {"preset card",
+     []() -> QWidget* {
+         auto* card = new PresetCard;
+         PresetCard::Face face;
+         face.name = QStringLiteral("Theremin");
+         face.symbol = QStringLiteral("waveform");
+         card->setFace(face);
+         return card;
+     },
+     itself},
+    {"segment button", []() -> QWidget* { return new SegmentButton(QStringLiteral("Major")); },
+     itself},
+    {"picker segment",
+     []() -> QWidget* {
+         auto* picker = new SegmentedPicker;
+         picker->addSegment(QStringLiteral("Touch"), 0);
+         picker->addSegment(QStringLiteral("Motion"), 1);
+         return picker;
+     },
+     [](QWidget* picker) { return static_cast<SegmentedPicker*>(picker)->segment(1); }},
+    {"settings row",
+     []() -> QWidget* {
+         return new SettingsRow(SettingsPage::about, QStringLiteral("About Veltoria"), std::nullopt,
+                                QStringLiteral("info.circle"));
+     },
+     itself},
 };
 
 } // namespace
@@ -277,6 +446,159 @@ private slots:
         // At the root there is nowhere to go back to.
         w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(w.rig.model->settingsPath().empty());
+    }
+
+    // Escape in an open list closed the list and, in the same key press, left the page.
+    void aBackKeyInAnOpenPopupStaysWithThePopup_data() {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const auto row = [](int place, const char* key, Qt::Key code, Qt::KeyboardModifiers mods) {
+            QTest::addRow("%s, %s", popupPlaces[place].name, key)
+                << place << int(code) << int(mods);
+        };
+        row(0, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(0, "Backspace", Qt::Key_Backspace, Qt::NoModifier);
+        row(0, "Alt+Left", Qt::Key_Left, Qt::AltModifier);
+        row(0, "Back", Qt::Key_Back, Qt::NoModifier);
+        row(1, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(2, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        // Not Alt+Left in a menu: Alt alone closes a menu, so Left then goes to the window.
+        row(3, "Escape", Qt::Key_Escape, Qt::NoModifier);
+        row(3, "Backspace", Qt::Key_Backspace, Qt::NoModifier);
+        row(3, "Back", Qt::Key_Back, Qt::NoModifier);
+    }
+    void aBackKeyInAnOpenPopupStaysWithThePopup() {
+        QFETCH(int, place);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const PopupPlace& p = popupPlaces[place];
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(p.tab);
+        w.rig.model->setSettingsPath(p.path);
+        w.rig.model->appInstrument().setShowInstrument(p.instrument);
+        w.settle();
+        p.open(w);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+
+        pressInWindow(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(onPage(w, p));
+        if (key == Qt::Key_Escape) {
+            QVERIFY(QApplication::activePopupWidget() == nullptr);
+        } else if (QApplication::activePopupWidget() != nullptr) {
+            pressInWindow(w, Qt::Key_Escape);
+            QVERIFY(QApplication::activePopupWidget() == nullptr);
+            QVERIFY(onPage(w, p));
+        }
+        // With the popup closed, the next Escape goes back. (The offscreen platform can leave the
+        // window inactive once a popup closes; a desktop keeps it active throughout.)
+        w.view->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.view.get()));
+        pressInWindow(w, Qt::Key_Escape);
+        QVERIFY(!onPage(w, p));
+    }
+
+    // Return and Enter did nothing on a focused button or card outside a dialog, and Home's
+    // Connect took Return from whatever had the focus.
+    void aFocusedControlAnswersReturnAheadOfConnect_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (int kind = 0; kind < int(std::size(controlKinds)); ++kind) {
+            QTest::addRow("%s, Return", controlKinds[kind].name)
+                << kind << int(Qt::Key_Return) << int(Qt::NoModifier);
+            QTest::addRow("%s, Enter", controlKinds[kind].name)
+                << kind << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        }
+    }
+    void aFocusedControlAnswersReturnAheadOfConnect() {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const ControlKind& k = controlKinds[kind];
+        QWidget* control = k.make();
+        DefaultActionWindow w(control);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QAbstractButton* button = k.button(control);
+        QSignalSpy pressed(button, &QAbstractButton::clicked);
+        QSignalSpy connects(w.card->connectButton(), &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+
+        QTest::keyClick(w.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(connects.count(), 0);
+        // Held down, the key presses once.
+        QKeyEvent held(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        QApplication::sendEvent(button, &held);
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    // With no other button of ours focused, Return stays Home's default action, and with
+    // Connect focused it presses Connect once, not a second time through the shortcut.
+    void returnOnHomePressesConnectOnce_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("the switch") << QStringLiteral("switch");
+        QTest::newRow("the tab bar") << QStringLiteral("tab bar");
+        QTest::newRow("Connect itself") << QStringLiteral("Connect");
+    }
+    void returnOnHomePressesConnectOnce() {
+        QFETCH(QString, focus);
+        Window w(ConnectionCard::State::found);
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::home);
+        w.settle();
+        ConnectionCard* card = w.view->home()->connectionCard();
+        QVERIFY(card->connectButton()->isVisible());
+        QSignalSpy connects(card->connectButton(), &QAbstractButton::clicked);
+        if (focus.isEmpty()) {
+            if (QWidget* focused = QApplication::focusWidget()) {
+                focused->clearFocus();
+            }
+        } else {
+            QWidget* target = card->connectButton();
+            if (focus == QStringLiteral("switch")) {
+                target = card->autoConnectToggle();
+            } else if (focus == QStringLiteral("tab bar")) {
+                target = w.view->tabs()->tabBar();
+            }
+            target->setFocus(Qt::TabFocusReason);
+            QVERIFY(target->hasFocus());
+        }
+        pressInWindow(w, Qt::Key_Return);
+        QCOMPARE(connects.count(), 1);
+    }
+
+    void textFieldsKeepReturn() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.view->presets()->showEditor();
+        w.settle();
+        w.view->presets()->editor()->everyParameterButton()->click();
+        w.settle();
+        auto* field = w.view->presets()->editor()->findChild<QLineEdit*>();
+        QVERIFY(field);
+        field->setFocus(Qt::TabFocusReason);
+        QSignalSpy returned(field, &QLineEdit::returnPressed);
+        pressInWindow(w, Qt::Key_Return);
+        QCOMPARE(returned.count(), 1);
+        QVERIFY(w.view->presets()->editor());
+
+        // The configuration text takes Return as a new line, not as its sheet's "Use".
+        ConfigJSONEditor sheet(w.rig.model->sound(), w.view.get());
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.editor()->setFocus(Qt::TabFocusReason);
+        const int lines = sheet.editor()->blockCount();
+        QSignalSpy used(sheet.useButton(), &QAbstractButton::clicked);
+        QTest::keyClick(sheet.windowHandle(), Qt::Key_Return);
+        QCOMPARE(sheet.editor()->blockCount(), lines + 1);
+        QCOMPARE(used.count(), 0);
+        QVERIFY(sheet.isVisible());
     }
 
     void escapeLeavesTheInstrumentPageAndTheEditor() {
