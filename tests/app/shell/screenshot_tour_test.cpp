@@ -1,5 +1,7 @@
 #include "app/device/connection_card.h"
+#include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/device/endpoint_picker.h"
 #include "app/look/error_alert.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/home_view.h"
@@ -115,6 +117,13 @@ const Stop stops[] = {
          t.settings({SettingsPage::connection});
          t.rig->step(); // builds the page
          test::focusFromKeyboard(t.window->settings()->page(0)->findChild<ToggleSwitch*>());
+     }},
+    {"settings-connection-list-open",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         t.rig->step(); // builds the page
+         auto* page = qobject_cast<ConnectionView*>(t.window->settings()->page(0));
+         test::openList(t, page->sourcePicker()->comboBox());
      }},
     {"home-found-focus-button",
      [](Tour& t) {
