@@ -2,8 +2,10 @@
 #include "app/device/endpoint_picker.h"
 #include "app/instrument/instrument_controls.h"
 #include "app/instrument/instrument_view.h"
+#include "app/instrument/pref_slider.h"
 #include "app/live/monitor_view.h"
 #include "app/live/sensors_view.h"
+#include "app/look/focus_ring.h"
 #include "app/look/veltoria_stage.h"
 #include "app/shell/content_view.h"
 #include "app/shell/settings_view.h"
@@ -17,7 +19,12 @@
 #include <QComboBox>
 #include <QImage>
 #include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -58,6 +65,26 @@ struct Window {
         test::settle();
         QCoreApplication::processEvents();
     }
+
+    void press(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : view.get(), key);
+        settle();
+    }
+
+    /// Gives `control` the focus from the keyboard, as the user does: Tab away from it and
+    /// Shift+Tab back.
+    void tabOnto(QWidget* control) {
+        control->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+    }
+
+    /// The window as it shows now.
+    QImage picture() {
+        settle();
+        return view->grab().toImage();
+    }
 };
 
 // Scrolls the page holding `widget` so that it and the room round it are in view.
@@ -80,6 +107,41 @@ QComboBox* namedBox(QWidget* page, const QString& name) {
 }
 
 using FindBox = QComboBox* (*)(Window&);
+
+// Names the slider's own style option for the tests, which may not call it directly.
+struct SliderPeek : QSlider {
+    static constexpr auto option = &SliderPeek::initStyleOption;
+};
+
+// The rectangle of `slider`'s handle as its style places it, in the slider's coordinates.
+QRect handleOf(const QSlider* slider) {
+    QStyleOptionSlider option;
+    (slider->*SliderPeek::option)(&option);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// The window's pixel `offset` above the middle of `rect`'s top edge, `rect` in `widget`'s
+// coordinates.
+QColor aboveTop(Window& w, const QWidget* widget, const QRect& rect, int offset) {
+    const QPoint top = widget->mapTo(w.view.get(), QPoint(rect.center().x(), rect.top()));
+    return w.picture().pixelColor(top.x(), top.y() - offset);
+}
+
+// The window's pixel `offset` left of the middle of `rect`'s left edge.
+QColor leftOf(Window& w, const QWidget* widget, const QRect& rect, int offset) {
+    const QPoint left = widget->mapTo(w.view.get(), QPoint(rect.left(), rect.center().y()));
+    return w.picture().pixelColor(left.x() - offset, left.y());
+}
+
+// Whether the ring's two lines lie round `rect`: the dark one against it, the light one
+// outside, above it and left of it.
+bool ringRound(Window& w, const QWidget* widget, const QRect& rect) {
+    return test::colorNear(aboveTop(w, widget, rect, 1), FocusRing::innerColor(), 16) &&
+           test::colorNear(aboveTop(w, widget, rect, 3), FocusRing::outerColor(), 16) &&
+           test::colorNear(leftOf(w, widget, rect, 1), FocusRing::innerColor(), 16) &&
+           test::colorNear(leftOf(w, widget, rect, 3), FocusRing::outerColor(), 16);
+}
 
 } // namespace
 
@@ -180,6 +242,61 @@ private slots:
         QTest::mouseMove(rows, QPoint(rows->width() / 2, hovered.center().y()));
         QTRY_VERIFY(test::colorNear(rowPixel(other), colours.color(QPalette::Highlight), 8));
         box->hidePopup();
+    }
+
+    // A slider that Tab reached showed no more than the style's faint outline of its groove.
+    void theSliderRingGoesRoundTheHandleAndFollowsIt() {
+        Window w;
+        QVERIFY(w.active());
+        w.open(AppTab::presets, {}, true);
+        auto* screen = qobject_cast<InstrumentView*>(w.view->presets()->instrumentScreen());
+        QSlider* slider = screen->controls()->slider(QStringLiteral("Threshold"))->slider();
+        bringIntoView(slider);
+        w.tabOnto(slider);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        QVERIFY(FocusRing::frameOf(slider) != nullptr);
+        const QRect before = handleOf(slider);
+        QVERIFY(ringRound(w, slider, before));
+
+        // The arrow keys move the handle, and the ring goes with it.
+        w.press(Qt::Key_End);
+        const QRect after = handleOf(slider);
+        QVERIFY(after.left() > before.right() + 2 * FocusRing::reach);
+        QVERIFY(ringRound(w, slider, after));
+        QVERIFY(!test::colorNear(leftOf(w, slider, before, 3), FocusRing::outerColor(), 16));
+
+        // So does a value the slider is given from the preferences.
+        w.rig.model->appInstrument().modifyInstrumentPrefs(
+            [](InstrumentPrefs& prefs) { prefs.settings.accelThreshold = 0.2; });
+        w.settle();
+        QCOMPARE(slider->value(), 0);
+        QVERIFY(ringRound(w, slider, handleOf(slider)));
+    }
+
+    // The tab bar that Tab reached showed no more than a faint tint of its current tab.
+    void theTabBarRingGoesRoundTheCurrentTabAndFollowsIt() {
+        Window w;
+        QVERIFY(w.active());
+        w.open(AppTab::home, {});
+        QTabBar* bar = w.view->tabs()->tabBar();
+        w.tabOnto(bar);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QVERIFY(FocusRing::frameOf(bar) != nullptr);
+        // The ring lies inside the tab, whose top is the window's edge.
+        const auto ringInside = [&](int index) {
+            const QRect tab = bar->tabRect(index);
+            const int in = static_cast<int>(FocusRing::reach);
+            return ringRound(w, bar, tab.adjusted(in, in, -in, -in));
+        };
+        QVERIFY(ringInside(bar->currentIndex()));
+
+        // The arrow keys move to the next tab, and the ring goes with it.
+        const int home = bar->currentIndex();
+        w.press(Qt::Key_Right);
+        QCOMPARE(w.rig.model->tab(), AppTab::presets);
+        QVERIFY(bar->hasFocus());
+        QVERIFY(ringInside(bar->currentIndex()));
+        QVERIFY(!ringInside(home));
     }
 };
 
