@@ -1,5 +1,6 @@
 #include "app/instrument/instrument_controls.h"
 #include "app/instrument/instrument_view.h"
+#include "app/instrument/pref_slider.h"
 #include "app/look/segment_button.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/screenshot_tour.h"
@@ -7,6 +8,7 @@
 
 #include <QComboBox>
 #include <QScrollBar>
+#include <QSlider>
 
 namespace veltoria {
 
@@ -95,6 +97,15 @@ const Stop stops[] = {
          InstrumentView* screen = openScreen(t);
          scrollTo(screen, 0);
          test::focusFromKeyboard(screen->findChild<SegmentButton*>());
+     }},
+    {"instrument-focus-slider",
+     [](Tour& t) {
+         t.open(State::connected);
+         InstrumentView* screen = openScreen(t);
+         QSlider* threshold = screen->controls()->slider(QStringLiteral("Threshold"))->slider();
+         scrollTo(screen, 0);
+         screen->ensureWidgetVisible(threshold, 8, 40);
+         test::focusFromKeyboard(threshold);
      }},
     {"instrument-scale-list-open",
      [](Tour& t) {

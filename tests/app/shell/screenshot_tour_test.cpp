@@ -13,6 +13,8 @@
 #include <QAbstractAnimation>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -124,6 +126,16 @@ const Stop stops[] = {
          t.rig->step(); // builds the page
          auto* page = qobject_cast<ConnectionView*>(t.window->settings()->page(0));
          test::openList(t, page->sourcePicker()->comboBox());
+     }},
+    {"home-focus-tab-bar",
+     [](Tour& t) {
+         t.open(State::connected);
+         test::focusFromKeyboard(t.window->tabs()->tabBar());
+     }},
+    {"settings-focus-tab-bar",
+     [](Tour& t) {
+         t.settings({});
+         test::focusFromKeyboard(t.window->tabs()->tabBar());
      }},
     {"home-found-focus-button",
      [](Tour& t) {

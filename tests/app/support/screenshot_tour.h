@@ -109,6 +109,9 @@ inline void focusFromKeyboard(QWidget* widget) {
     if (!QTest::qWaitForWindowActive(window)) {
         return; // the picture then shows no ring, which the tour's viewer sees
     }
+    // The window gives its first control (the tab bar) the focus as it opens; a key press
+    // that lands there is a focus change of its own.
+    widget->clearFocus();
     widget->setFocus(Qt::ShortcutFocusReason);
 }
 
