@@ -1,6 +1,7 @@
 #include "app/instrument/pref_slider.h"
 
 #include "app/look/color.h"
+#include "app/look/focus_ring.h"
 #include "app/look/typography.h"
 #include "app/look/wheel_guard.h"
 #include "app/look/widget_sync.h"
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,12 +19,43 @@
 
 namespace veltoria {
 
+namespace {
+
+// The corners of the ring round the handle, about those of the style's own handle.
+constexpr double handleRadius = 3;
+
+// The platform's slider with the focus ring round its handle, where the arrow keys act; the
+// ring goes with the handle whenever the value changes, from the user or from a refresh.
+class RingedSlider : public QSlider {
+public:
+    RingedSlider() : QSlider(Qt::Horizontal) {
+        FocusRing::install(this, [this] {
+            return FocusRing::Outline{QRectF(handle()), handleRadius};
+        });
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {
+        QSlider::sliderChange(change);
+        FocusRing::follow(this);
+    }
+
+private:
+    QRect handle() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
+};
+
+} // namespace
+
 PrefSlider::PrefSlider(Spec spec,
                        std::function<void(const std::function<void(InstrumentPrefs&)>&)> change,
                        QWidget* parent)
     : QWidget(parent), spec_(std::move(spec)), change_(std::move(change)),
       value_(Typography::label(QString(), TextStyle::callout, Color::Veltoria::ashLight())),
-      slider_(new QSlider(Qt::Horizontal)) {
+      slider_(new RingedSlider) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

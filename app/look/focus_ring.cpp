@@ -103,6 +103,12 @@ public:
 
     QWidget* frame() const { return frame_ != nullptr && frame_->isVisible() ? frame_ : nullptr; }
 
+    void follow() {
+        if (frame_ != nullptr && frame_->isVisible()) {
+            frame_->place();
+        }
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
@@ -118,9 +124,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
             // The control's, or that of a widget between it and the frame (a page scrolling).
-            if (frame_ != nullptr && frame_->isVisible()) {
-                frame_->place();
-            }
+            follow();
             break;
         default:
             break;
@@ -203,6 +207,12 @@ void install(QWidget* control, double radius) {
 
 bool installed(const QWidget* control) {
     return guardOf(control) != nullptr;
+}
+
+void follow(const QWidget* control) {
+    if (Guard* guard = guardOf(control)) {
+        guard->follow();
+    }
 }
 
 bool shown(const QWidget* widget) {

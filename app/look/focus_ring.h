@@ -43,6 +43,10 @@ void install(QWidget* control, std::function<Outline()> outline);
 void install(QWidget* control, double radius);
 /// Whether `control` has the ring.
 bool installed(const QWidget* control);
+/// Moves `control`'s ring to its outline again, after the outline moved within the control
+/// without the control moving or changing size (a slider's handle, the current tab). Does
+/// nothing without a ring, or while it shows none. Main thread only.
+void follow(const QWidget* control);
 
 /// Whether `widget` shows the ring now: it has the focus and its window took a focus change
 /// from the keyboard (Tab, a shortcut) since the last click. Main thread only.

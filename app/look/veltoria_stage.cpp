@@ -3,6 +3,7 @@
 #include "app/look/color.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QWidget>
 
 namespace veltoria {
@@ -39,6 +40,9 @@ QPalette stagePalette() {
 }
 
 void veltoriaStage(QWidget* root) {
+    // The windows of their own the window opens (a combo box's list, a tooltip) inherit no
+    // palette from it; the application's palette reaches them all.
+    QApplication::setPalette(stagePalette());
     root->setPalette(stagePalette());
     root->setBackgroundRole(QPalette::Window);
     root->setAutoFillBackground(true);

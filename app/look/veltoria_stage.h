@@ -12,7 +12,9 @@ namespace veltoria {
 QPalette stagePalette();
 
 /// Dresses the window's root widget once: the dark palette, which every child inherits, and
-/// black behind the whole window. Main thread only.
+/// black behind the whole window. The palette becomes the application's too, for the windows
+/// of their own the window opens (combo box lists, tooltips), which inherit none. Main thread
+/// only.
 void veltoriaStage(QWidget* root);
 
 /// Puts black behind a full-page screen in place of its own background; on a list, form or

@@ -6,6 +6,7 @@
 #include "app/live/sensors_view.h"
 #include "app/look/color.h"
 #include "app/look/error_alert.h"
+#include "app/look/focus_ring.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
@@ -27,6 +28,20 @@ namespace {
 
 int indexOf(AppTab tab) {
     return static_cast<int>(tab);
+}
+
+// The corners of the ring round the current tab.
+constexpr double tabRadius = 4;
+
+// Gives the tab bar the focus ring round its current tab, which the arrow keys move.
+void ringCurrentTab(QTabBar* bar) {
+    // Inside the tab, as the window's top edge would cut off a ring outside it.
+    FocusRing::install(bar, [bar] {
+        constexpr double in = FocusRing::reach;
+        return FocusRing::Outline{
+            QRectF(bar->tabRect(bar->currentIndex())).adjusted(in, in, -in, -in), tabRadius};
+    });
+    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { FocusRing::follow(bar); });
 }
 
 } // namespace
@@ -68,6 +83,7 @@ void ContentView::buildTabs() {
     tabs_->setIconSize(QSize(18, 18));
     // The wheel never switches tabs: scrolling a page past its top would land on the tab bar.
     tabs_->tabBar()->installEventFilter(this);
+    ringCurrentTab(tabs_->tabBar());
     struct Tab {
         AppTab tab;
         QString title;

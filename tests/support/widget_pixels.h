@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace veltoria::test {
@@ -31,6 +33,22 @@ inline QColor blend(const QColor& over, const QColor& under, double opacity) {
     return QColor::fromRgbF(static_cast<float>(mix(over.redF(), under.redF())),
                             static_cast<float>(mix(over.greenF(), under.greenF())),
                             static_cast<float>(mix(over.blueF(), under.blueF())));
+}
+
+/// The relative luminance of an sRGB colour, as the accessibility guidelines define it.
+inline double luminance(const QColor& color) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+/// The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
+inline double contrast(const QColor& a, const QColor& b) {
+    const double one = luminance(a);
+    const double other = luminance(b);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
 }
 
 /// The colour of the most opaque pixel of an image: the tint of a template drawing.

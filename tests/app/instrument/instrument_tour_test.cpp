@@ -1,10 +1,14 @@
+#include "app/instrument/instrument_controls.h"
 #include "app/instrument/instrument_view.h"
+#include "app/instrument/pref_slider.h"
 #include "app/look/segment_button.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/screenshot_tour.h"
 #include "tests/kit/instrument/motion_stream.h"
 
+#include <QComboBox>
 #include <QScrollBar>
+#include <QSlider>
 
 namespace veltoria {
 
@@ -93,6 +97,22 @@ const Stop stops[] = {
          InstrumentView* screen = openScreen(t);
          scrollTo(screen, 0);
          test::focusFromKeyboard(screen->findChild<SegmentButton*>());
+     }},
+    {"instrument-focus-slider",
+     [](Tour& t) {
+         t.open(State::connected);
+         InstrumentView* screen = openScreen(t);
+         QSlider* threshold = screen->controls()->slider(QStringLiteral("Threshold"))->slider();
+         scrollTo(screen, 0);
+         screen->ensureWidgetVisible(threshold, 8, 40);
+         test::focusFromKeyboard(threshold);
+     }},
+    {"instrument-scale-list-open",
+     [](Tour& t) {
+         t.open(State::connected);
+         InstrumentView* screen = openScreen(t);
+         scrollTo(screen, 0);
+         test::openList(t, screen->controls()->scalePicker());
      }},
     {"instrument-controls-output-14pt",
      [](Tour& t) {

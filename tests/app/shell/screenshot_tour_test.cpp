@@ -1,5 +1,7 @@
 #include "app/device/connection_card.h"
+#include "app/device/connection_view.h"
 #include "app/device/device_tools_view.h"
+#include "app/device/endpoint_picker.h"
 #include "app/look/error_alert.h"
 #include "app/look/toggle_switch.h"
 #include "app/shell/home_view.h"
@@ -11,6 +13,8 @@
 #include <QAbstractAnimation>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -115,6 +119,23 @@ const Stop stops[] = {
          t.settings({SettingsPage::connection});
          t.rig->step(); // builds the page
          test::focusFromKeyboard(t.window->settings()->page(0)->findChild<ToggleSwitch*>());
+     }},
+    {"settings-connection-list-open",
+     [](Tour& t) {
+         t.settings({SettingsPage::connection});
+         t.rig->step(); // builds the page
+         auto* page = qobject_cast<ConnectionView*>(t.window->settings()->page(0));
+         test::openList(t, page->sourcePicker()->comboBox());
+     }},
+    {"home-focus-tab-bar",
+     [](Tour& t) {
+         t.open(State::connected);
+         test::focusFromKeyboard(t.window->tabs()->tabBar());
+     }},
+    {"settings-focus-tab-bar",
+     [](Tour& t) {
+         t.settings({});
+         test::focusFromKeyboard(t.window->tabs()->tabBar());
      }},
     {"home-found-focus-button",
      [](Tour& t) {

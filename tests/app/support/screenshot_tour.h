@@ -7,12 +7,15 @@
 #include "tests/app/support/view_support.h"
 #include "tests/support/temporary_folder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -90,7 +93,13 @@ struct Tour {
     /// A dialog open over the window, drawn over its picture near the top, as the desktop
     /// shows a sheet; none when null.
     QPointer<QWidget> sheet;
+    /// A popup window open over the window (a combo box's list), drawn over its picture where
+    /// it stands on screen; none when null.
+    QPointer<QWidget> popup;
 };
+
+/// How far from the screen's left edge a list opened on the tour stands, at least.
+inline constexpr int listRoom = 16;
 
 /// Gives `widget` the keyboard focus as a key press would, so that it shows its focus ring.
 /// Waits until its window is active, since only an active window's widget has the focus.
@@ -100,12 +109,32 @@ inline void focusFromKeyboard(QWidget* widget) {
     if (!QTest::qWaitForWindowActive(window)) {
         return; // the picture then shows no ring, which the tour's viewer sees
     }
+    // The window gives its first control (the tab bar) the focus as it opens; a key press
+    // that lands there is a focus change of its own.
+    widget->clearFocus();
     widget->setFocus(Qt::ShortcutFocusReason);
 }
 
-/// The window's picture with the tour's sheet, if any, drawn over it.
+/// Opens `box`'s list as a click does and makes it the tour's popup. The test platform's
+/// screen is narrower than the window: the window first moves left, so that the list opens
+/// beside its box as on a screen wide enough, not pushed back onto the screen.
+inline void openList(Tour& tour, QComboBox* box) {
+    const QRect screen = box->screen()->geometry();
+    if (box->mapToGlobal(QPoint(box->width(), 0)).x() > screen.right()) {
+        const int left = box->mapToGlobal(QPoint(0, 0)).x() - screen.left();
+        tour.window->move(tour.window->pos() - QPoint(left - listRoom, 0));
+    }
+    box->showPopup();
+    tour.popup = box->view()->window();
+}
+
+/// The window's picture with the tour's popup and sheet, if any, drawn over it.
 inline QPixmap picture(Tour& tour) {
     QPixmap picture = tour.window->grab();
+    if (tour.popup) {
+        QPainter painter(&picture);
+        painter.drawPixmap(tour.window->mapFromGlobal(tour.popup->pos()), tour.popup->grab());
+    }
     if (tour.sheet) {
         const QPixmap sheet = tour.sheet->grab();
         QPainter painter(&picture);
@@ -148,9 +177,11 @@ inline void renderTour(std::span<const Stop> stops) {
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::processEvents();
         }
-        if (tour.sheet) {
-            QVERIFY2(QTest::qWaitForWindowExposed(tour.sheet), stop.name);
-            QCoreApplication::processEvents();
+        for (QWidget* over : {tour.sheet.data(), tour.popup.data()}) {
+            if (over != nullptr) {
+                QVERIFY2(QTest::qWaitForWindowExposed(over), stop.name);
+                QCoreApplication::processEvents();
+            }
         }
 
         const QPixmap shot = picture(tour);

@@ -1,0 +1,306 @@
+#include "app/device/connection_view.h"
+#include "app/device/endpoint_picker.h"
+#include "app/instrument/instrument_controls.h"
+#include "app/instrument/instrument_view.h"
+#include "app/instrument/pref_slider.h"
+#include "app/live/monitor_view.h"
+#include "app/live/sensors_view.h"
+#include "app/look/focus_ring.h"
+#include "app/look/veltoria_stage.h"
+#include "app/shell/content_view.h"
+#include "app/shell/settings_view.h"
+#include "app/sound/presets_view.h"
+#include "tests/app/support/fake_file_dialogs.h"
+#include "tests/app/support/view_support.h"
+#include "tests/support/widget_pixels.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(veltoria::AppTab)
+Q_DECLARE_METATYPE(std::vector<veltoria::SettingsPage>)
+
+namespace veltoria {
+
+namespace {
+
+/// The whole window, connected, shown and active, so that keys and popups behave as in use.
+struct Window {
+    test::FakeFileDialogs files;
+    test::AppModelRig rig;
+    std::unique_ptr<ContentView> view;
+
+    Window() {
+        test::reach(rig, ConnectionCard::State::connected);
+        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
+                                             LaunchOptions::parse({"--skip-splash"}));
+        view->resize(ContentView::defaultSize);
+        view->show();
+        view->activateWindow();
+    }
+
+    bool active() const { return QTest::qWaitForWindowActive(view.get()); }
+
+    void open(AppTab tab, std::vector<SettingsPage> path, bool instrument = false) {
+        rig.model->setTab(tab);
+        rig.model->setSettingsPath(std::move(path));
+        rig.model->appInstrument().setShowInstrument(instrument);
+        settle();
+    }
+
+    void settle() {
+        test::settle();
+        QCoreApplication::processEvents();
+    }
+
+    void press(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : view.get(), key);
+        settle();
+    }
+
+    /// Gives `control` the focus from the keyboard, as the user does: Tab away from it and
+    /// Shift+Tab back.
+    void tabOnto(QWidget* control) {
+        control->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+    }
+
+    /// The window as it shows now.
+    QImage picture() {
+        settle();
+        return view->grab().toImage();
+    }
+};
+
+// Scrolls the page holding `widget` so that it and the room round it are in view.
+void bringIntoView(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(widget, 8, 40);
+        }
+    }
+}
+
+// The visible combo box of `page` that reads as `name`.
+QComboBox* namedBox(QWidget* page, const QString& name) {
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->accessibleName() == name && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+using FindBox = QComboBox* (*)(Window&);
+
+// Names the slider's own style option for the tests, which may not call it directly.
+struct SliderPeek : QSlider {
+    static constexpr auto option = &SliderPeek::initStyleOption;
+};
+
+// The rectangle of `slider`'s handle as its style places it, in the slider's coordinates.
+QRect handleOf(const QSlider* slider) {
+    QStyleOptionSlider option;
+    (slider->*SliderPeek::option)(&option);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// The window's pixel `offset` above the middle of `rect`'s top edge, `rect` in `widget`'s
+// coordinates.
+QColor aboveTop(Window& w, const QWidget* widget, const QRect& rect, int offset) {
+    const QPoint top = widget->mapTo(w.view.get(), QPoint(rect.center().x(), rect.top()));
+    return w.picture().pixelColor(top.x(), top.y() - offset);
+}
+
+// The window's pixel `offset` left of the middle of `rect`'s left edge.
+QColor leftOf(Window& w, const QWidget* widget, const QRect& rect, int offset) {
+    const QPoint left = widget->mapTo(w.view.get(), QPoint(rect.left(), rect.center().y()));
+    return w.picture().pixelColor(left.x() - offset, left.y());
+}
+
+// Whether the ring's two lines lie round `rect`: the dark one against it, the light one
+// outside, above it and left of it.
+bool ringRound(Window& w, const QWidget* widget, const QRect& rect) {
+    return test::colorNear(aboveTop(w, widget, rect, 1), FocusRing::innerColor(), 16) &&
+           test::colorNear(aboveTop(w, widget, rect, 3), FocusRing::outerColor(), 16) &&
+           test::colorNear(leftOf(w, widget, rect, 1), FocusRing::innerColor(), 16) &&
+           test::colorNear(leftOf(w, widget, rect, 3), FocusRing::outerColor(), 16);
+}
+
+} // namespace
+
+class WindowLookTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The application's style, whose lists open as menus do.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    // Every list opened as a white panel with black text and a blue selection in the dark
+    // window: a list is a window of its own and took none of the window's colours.
+    void everyListOpensInTheWindowsColours_data() {
+        QTest::addColumn<AppTab>("tab");
+        QTest::addColumn<std::vector<SettingsPage>>("path");
+        QTest::addColumn<bool>("instrument");
+        QTest::addColumn<FindBox>("find");
+        QTest::newRow("Connection, Replies from")
+            << AppTab::settings << std::vector{SettingsPage::connection} << false
+            << FindBox([](Window& w) {
+                   auto* page = qobject_cast<ConnectionView*>(w.view->settings()->page(0));
+                   return page->sourcePicker()->comboBox();
+               });
+        QTest::newRow("Sound & mapping, MIDI channel")
+            << AppTab::settings << std::vector{SettingsPage::mapping} << false
+            << FindBox([](Window& w) {
+                   return namedBox(w.view->settings()->page(0), QStringLiteral("MIDI channel"));
+               });
+        QTest::newRow("instrument, Scale")
+            << AppTab::presets << std::vector<SettingsPage>{} << true << FindBox([](Window& w) {
+                   auto* screen =
+                       qobject_cast<InstrumentView*>(w.view->presets()->instrumentScreen());
+                   return screen->controls()->scalePicker();
+               });
+        QTest::newRow("MIDI monitor, channel")
+            << AppTab::settings << std::vector{SettingsPage::monitor} << false
+            << FindBox([](Window& w) {
+                   return qobject_cast<MonitorView*>(w.view->settings()->page(0))->channelPicker();
+               });
+        QTest::newRow("Sensors, Rate")
+            << AppTab::sensors << std::vector<SettingsPage>{} << false << FindBox([](Window& w) {
+                   w.view->sensors()->setPage(SensorsPage::charts);
+                   w.settle();
+                   return namedBox(w.view->sensors(), QStringLiteral("Rate"));
+               });
+    }
+    void everyListOpensInTheWindowsColours() {
+        QFETCH(AppTab, tab);
+        QFETCH(std::vector<SettingsPage>, path);
+        QFETCH(bool, instrument);
+        QFETCH(FindBox, find);
+        Window w;
+        QVERIFY(w.active());
+        w.open(tab, path, instrument);
+        QComboBox* box = find(w);
+        QVERIFY(box != nullptr && box->isVisible() && box->count() > 1);
+        bringIntoView(box);
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        QVERIFY(list != w.view.get());
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+
+        // The list and its frame draw with the list's colours, its rows with those over the
+        // application's colours for menus: all the window's, for rows enabled or not.
+        const QPalette stage = stagePalette();
+        for (const QPalette& drawn : {list->palette(), QApplication::palette("QMenu")}) {
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                for (auto role :
+                     {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                      QPalette::ButtonText, QPalette::Highlight, QPalette::HighlightedText}) {
+                    QCOMPARE(drawn.color(group, role), stage.color(group, role));
+                }
+            }
+        }
+
+        // As drawn: the chosen row in the window's highlight, the others on a ground its text
+        // stands out from; the row under the pointer is highlighted in its turn.
+        const QPalette& colours = list->palette();
+        QWidget* rows = box->view()->viewport();
+        const auto rowPixel = [&](int row) {
+            // Near the row's end, clear of its text.
+            const QRect rect = box->view()->visualRect(box->model()->index(row, 0));
+            const QPoint end = rows->mapTo(list, QPoint(rows->width() - 3, rect.center().y()));
+            return list->grab().toImage().pixelColor(end);
+        };
+        const int chosen = box->currentIndex();
+        const int other = chosen == 0 ? 1 : 0;
+        QVERIFY(test::colorNear(rowPixel(chosen), colours.color(QPalette::Highlight), 8));
+        QVERIFY(test::contrast(colours.color(QPalette::HighlightedText), rowPixel(chosen)) >= 4.5);
+        QVERIFY(test::contrast(colours.color(QPalette::Text), rowPixel(other)) >= 4.5);
+        const QRect frame = list->rect();
+        const QColor edge = list->grab().toImage().pixelColor(frame.left(), frame.center().y());
+        QVERIFY(test::contrast(colours.color(QPalette::Text), edge) >= 4.5);
+
+        const QRect hovered = box->view()->visualRect(box->model()->index(other, 0));
+        QTest::mouseMove(rows, QPoint(rows->width() / 2, hovered.center().y()));
+        QTRY_VERIFY(test::colorNear(rowPixel(other), colours.color(QPalette::Highlight), 8));
+        box->hidePopup();
+    }
+
+    // A slider that Tab reached showed no more than the style's faint outline of its groove.
+    void theSliderRingGoesRoundTheHandleAndFollowsIt() {
+        Window w;
+        QVERIFY(w.active());
+        w.open(AppTab::presets, {}, true);
+        auto* screen = qobject_cast<InstrumentView*>(w.view->presets()->instrumentScreen());
+        QSlider* slider = screen->controls()->slider(QStringLiteral("Threshold"))->slider();
+        bringIntoView(slider);
+        w.tabOnto(slider);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        QVERIFY(FocusRing::frameOf(slider) != nullptr);
+        const QRect before = handleOf(slider);
+        QVERIFY(ringRound(w, slider, before));
+
+        // The arrow keys move the handle, and the ring goes with it.
+        w.press(Qt::Key_End);
+        const QRect after = handleOf(slider);
+        QVERIFY(after.left() > before.right() + 2 * FocusRing::reach);
+        QVERIFY(ringRound(w, slider, after));
+        QVERIFY(!test::colorNear(leftOf(w, slider, before, 3), FocusRing::outerColor(), 16));
+
+        // So does a value the slider is given from the preferences.
+        w.rig.model->appInstrument().modifyInstrumentPrefs(
+            [](InstrumentPrefs& prefs) { prefs.settings.accelThreshold = 0.2; });
+        w.settle();
+        QCOMPARE(slider->value(), 0);
+        QVERIFY(ringRound(w, slider, handleOf(slider)));
+    }
+
+    // The tab bar that Tab reached showed no more than a faint tint of its current tab.
+    void theTabBarRingGoesRoundTheCurrentTabAndFollowsIt() {
+        Window w;
+        QVERIFY(w.active());
+        w.open(AppTab::home, {});
+        QTabBar* bar = w.view->tabs()->tabBar();
+        w.tabOnto(bar);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QVERIFY(FocusRing::frameOf(bar) != nullptr);
+        // The ring lies inside the tab, whose top is the window's edge.
+        const auto ringInside = [&](int index) {
+            const QRect tab = bar->tabRect(index);
+            const int in = static_cast<int>(FocusRing::reach);
+            return ringRound(w, bar, tab.adjusted(in, in, -in, -in));
+        };
+        QVERIFY(ringInside(bar->currentIndex()));
+
+        // The arrow keys move to the next tab, and the ring goes with it.
+        const int home = bar->currentIndex();
+        w.press(Qt::Key_Right);
+        QCOMPARE(w.rig.model->tab(), AppTab::presets);
+        QVERIFY(bar->hasFocus());
+        QVERIFY(ringInside(bar->currentIndex()));
+        QVERIFY(!ringInside(home));
+    }
+};
+
+} // namespace veltoria
+
+QTEST_MAIN(veltoria::WindowLookTest)
+#include "window_look_test.moc"
