@@ -19,8 +19,7 @@
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
-#include "tests/app/support/fake_file_dialogs.h"
-#include "tests/app/support/view_support.h"
+#include "tests/app/support/shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,35 +50,17 @@ using test::AppModelRig;
 
 namespace {
 
-/// The whole window, connected, shown and active, so that keys reach it as they do in use.
-struct Window {
-    test::FakeFileDialogs files;
-    AppModelRig rig;
-    std::unique_ptr<ContentView> view;
+using Window = test::ShownWindow;
 
-    explicit Window(ConnectionCard::State state = ConnectionCard::State::connected) {
-        test::reach(rig, state);
-        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
-                                             LaunchOptions::parse({"--skip-splash"}));
-        view->resize(ContentView::defaultSize);
-        view->show();
-        view->activateWindow();
-    }
-
-    bool active() const { return QTest::qWaitForWindowActive(view.get()); }
-
-    /// Settles the views on the model's last change.
-    void settle() {
-        test::settle();
-        QCoreApplication::processEvents();
-    }
-
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : view.get(), key, modifiers);
-        settle();
-    }
-};
+// The sound editor opened on every parameter, and the first of its parameter fields.
+QLineEdit* parameterField(Window& w) {
+    w.rig.model->setTab(AppTab::presets);
+    w.view->presets()->showEditor();
+    w.settle();
+    w.view->presets()->editor()->everyParameterButton()->click();
+    w.settle();
+    return w.view->presets()->editor()->findChild<QLineEdit*>();
+}
 
 // Where `widget` stands in the window with every page scrolled to its top, so that places
 // compare however far Tab has scrolled a page.
@@ -574,12 +555,7 @@ private slots:
     void textFieldsKeepReturn() {
         Window w;
         QVERIFY(w.active());
-        w.rig.model->setTab(AppTab::presets);
-        w.view->presets()->showEditor();
-        w.settle();
-        w.view->presets()->editor()->everyParameterButton()->click();
-        w.settle();
-        auto* field = w.view->presets()->editor()->findChild<QLineEdit*>();
+        QLineEdit* field = parameterField(w);
         QVERIFY(field);
         field->setFocus(Qt::TabFocusReason);
         QSignalSpy returned(field, &QLineEdit::returnPressed);
@@ -621,12 +597,7 @@ private slots:
     void backspaceInATextFieldDeletesTextAndStaysOnThePage() {
         Window w;
         QVERIFY(w.active());
-        w.rig.model->setTab(AppTab::presets);
-        w.view->presets()->showEditor();
-        w.settle();
-        w.view->presets()->editor()->everyParameterButton()->click();
-        w.settle();
-        auto* field = w.view->presets()->editor()->findChild<QLineEdit*>();
+        QLineEdit* field = parameterField(w);
         QVERIFY(field);
         field->setFocus(Qt::MouseFocusReason);
         field->setText(QStringLiteral("12"));

@@ -10,8 +10,7 @@
 #include "app/shell/content_view.h"
 #include "app/shell/settings_view.h"
 #include "app/sound/presets_view.h"
-#include "tests/app/support/fake_file_dialogs.h"
-#include "tests/app/support/view_support.h"
+#include "tests/app/support/shown_window.h"
 #include "tests/support/widget_pixels.h"
 
 #include <QAbstractItemView>
@@ -37,41 +36,8 @@ namespace veltoria {
 
 namespace {
 
-/// The whole window, connected, shown and active, so that keys and popups behave as in use.
-struct Window {
-    test::FakeFileDialogs files;
-    test::AppModelRig rig;
-    std::unique_ptr<ContentView> view;
-
-    Window() {
-        test::reach(rig, ConnectionCard::State::connected);
-        view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
-                                             LaunchOptions::parse({"--skip-splash"}));
-        view->resize(ContentView::defaultSize);
-        view->show();
-        view->activateWindow();
-    }
-
-    bool active() const { return QTest::qWaitForWindowActive(view.get()); }
-
-    void open(AppTab tab, std::vector<SettingsPage> path, bool instrument = false) {
-        rig.model->setTab(tab);
-        rig.model->setSettingsPath(std::move(path));
-        rig.model->appInstrument().setShowInstrument(instrument);
-        settle();
-    }
-
-    void settle() {
-        test::settle();
-        QCoreApplication::processEvents();
-    }
-
-    void press(Qt::Key key) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : view.get(), key);
-        settle();
-    }
-
+/// The whole window, with what these tests add to it.
+struct Window : test::ShownWindow {
     /// Gives `control` the focus from the keyboard, as the user does: Tab away from it and
     /// Shift+Tab back.
     void tabOnto(QWidget* control) {
