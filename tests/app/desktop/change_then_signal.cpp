@@ -57,8 +57,8 @@ class ChangeThenSignalPlugin final : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "change_then_signal.json")
 
 public:
-    QObject* create(const QString& /*key*/, const QString& specification) override {
-        return new ChangeThenSignal(specification.toInt());
+    QObject* create(const QString& /*key*/, const QString& argument) override {
+        return new ChangeThenSignal(argument.toInt());
     }
 };
 
