@@ -456,10 +456,7 @@ private slots:
         const PopupPlace& p = popupPlaces[place];
         Window w;
         QVERIFY(w.active());
-        w.rig.model->setTab(p.tab);
-        w.rig.model->setSettingsPath(p.path);
-        w.rig.model->appInstrument().setShowInstrument(p.instrument);
-        w.settle();
+        w.open(p.tab, p.path, p.instrument);
         p.open(w);
         QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
 
