@@ -10,9 +10,11 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextEdit>
@@ -55,12 +57,11 @@ NavigationBar::NavigationBar(QWidget* parent)
     back_->setSizePolicy(backPolicy);
     back_->hide();
     layout->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    addBackKey(QKeySequence(Qt::Key_Escape));
-    addBackKey(QKeySequence(Qt::Key_Backspace));
-    // Alt+Left, and the keyboard's own Back key where it has one.
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Back)) {
+    for (const QKeySequence& keys : backKeys(QKeySequence::keyBindings(QKeySequence::Back))) {
         addBackKey(keys);
     }
+    // The mouse's back button, anywhere in the window.
+    QCoreApplication::instance()->installEventFilter(this);
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(Typography::font(TextStyle::headline));
     layout->addWidget(title_, 0, 1, Qt::AlignCenter);
@@ -70,13 +71,16 @@ QString NavigationBar::title() const {
     return title_->text();
 }
 
+QList<QKeySequence> NavigationBar::backKeys(const QList<QKeySequence>& desktop) {
+    // The keyboard's Back key and Alt+Left go back on every desktop, whether or not its theme
+    // lists them (without one, X lists only Alt+Left).
+    return WindowShortcut::withDesktopKeys(
+        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Backspace),
+         QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)},
+        desktop);
+}
+
 void NavigationBar::addBackKey(const QKeySequence& keys) {
-    // One shortcut a sequence: two for the same keys would be ambiguous and neither would run.
-    for (const QShortcut* shortcut : shortcuts_) {
-        if (shortcut->key() == keys) {
-            return;
-        }
-    }
     // For the whole window while the bar is on screen (a hidden tab's bar is not), and only
     // away from the root, so that these keys keep their other uses there.
     QShortcut* shortcut = WindowShortcut::make(keys, this);
@@ -90,6 +94,22 @@ void NavigationBar::addBackKey(const QKeySequence& keys) {
         emit backRequested();
     });
     shortcuts_.push_back(shortcut);
+}
+
+bool NavigationBar::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) {
+        return false;
+    }
+    // Only a press in this bar's window, while the bar is on screen away from the root; a
+    // popup is a window of its own and keeps its presses.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window() || !back_->isVisible()) {
+        return false;
+    }
+    emit backRequested();
+    return true;
 }
 
 void NavigationBar::setPage(const QString& title, const std::optional<QString>& back) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
-class QKeySequence;
 class QLabel;
 class QShortcut;
 class QToolButton;
@@ -16,14 +17,18 @@ namespace veltoria {
 /// The bar over a navigation stack: the page's title centred, and at the leading edge a back
 /// button that names the page it leads to. At the root the button is hidden but keeps its
 /// height, so the title stays put between pages; the bar's margins follow its width, so the
-/// button lines up with the pages' content column. Away from the root, Escape, Alt+Left and
-/// Backspace go back too while the bar is on screen (Backspace not while a text field takes
-/// it), though not while a popup such as an open list has the keys.
+/// button lines up with the pages' content column. Away from the root, the back keys and the
+/// mouse's back button go back too while the bar is on screen (Backspace not while a text
+/// field takes it), though not while a popup such as an open list has the keys.
 class NavigationBar : public QWidget {
     Q_OBJECT
 
 public:
     explicit NavigationBar(QWidget* parent = nullptr);
+
+    /// The keys that go back: Escape, Backspace, Alt+Left, the keyboard's Back key, then those
+    /// of `desktop` (the desktop theme's keys for going back) that are not among them yet.
+    static QList<QKeySequence> backKeys(const QList<QKeySequence>& desktop);
 
     QToolButton* backButton() const { return back_; }
     QString title() const;
@@ -37,6 +42,7 @@ signals:
     void backRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QShortcut>
+#include <QWidget>
 
 namespace veltoria::WindowShortcut {
 
@@ -45,6 +47,16 @@ QShortcut* make(const QKeySequence& keys, QWidget* owner) {
     auto* shortcut = new QShortcut(keys, owner);
     shortcut->setContext(Qt::WindowShortcut);
     return shortcut;
+}
+
+QList<QKeySequence> withDesktopKeys(QList<QKeySequence> always,
+                                    const QList<QKeySequence>& desktop) {
+    for (const QKeySequence& more : desktop) {
+        if (!more.isEmpty() && !always.contains(more)) {
+            always << more;
+        }
+    }
+    return always;
 }
 
 } // namespace veltoria::WindowShortcut

@@ -1,6 +1,8 @@
 #pragma once
 
-class QKeySequence;
+#include <QKeySequence>
+#include <QList>
+
 class QShortcut;
 class QWidget;
 
@@ -18,6 +20,11 @@ namespace WindowShortcut {
 /// no shortcut of the application takes a key from an open popup. Main thread only, once a
 /// QApplication exists.
 QShortcut* make(const QKeySequence& keys, QWidget* owner);
+
+/// The keys of one command: `always`, the keys it has on every desktop, then those of
+/// `desktop` (the desktop theme's keys for it, `QKeySequence::keyBindings`) not among them yet,
+/// since two shortcuts for the same keys would be ambiguous and neither would run.
+QList<QKeySequence> withDesktopKeys(QList<QKeySequence> always, const QList<QKeySequence>& desktop);
 
 } // namespace WindowShortcut
 
