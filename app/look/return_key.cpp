@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace veltoria::ReturnKey {
 
 namespace {
@@ -16,8 +18,10 @@ bool isReturn(const QKeyEvent& key) {
     return returnKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// Claims Return for its button before the window's shortcuts are looked up, then clicks the
-// button when the key arrives.
+// Claims Return for its button before the window's shortcuts are looked up, then presses the
+// button as Space does: down while the key is, clicked when it is let go, a repeat of the held
+// key doing nothing. Clicked on the press, a held key's repeats would reach whatever the click
+// opened, such as a dialog's default button.
 class Presser : public QObject {
 public:
     explicit Presser(QAbstractButton* button) : QObject(button), button_(button) {
@@ -28,7 +32,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
+            type != QEvent::KeyRelease) {
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
@@ -36,7 +41,15 @@ protected:
             return false;
         }
         key->accept();
-        if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+        if (key->isAutoRepeat()) {
+            return true;
+        }
+        if (type == QEvent::KeyPress) {
+            button_->setDown(true);
+            pressed_ = true;
+        } else if (type == QEvent::KeyRelease && std::exchange(pressed_, false) &&
+                   button_->isDown()) {
+            // Not down any more when the focus left it meanwhile: then nothing is clicked.
             button_->click(); // may close the page holding the button: nothing follows
         }
         return true;
@@ -44,6 +57,8 @@ protected:
 
 private:
     QAbstractButton* button_;
+    /// Return went down on the button, and has not come up yet.
+    bool pressed_ = false;
 };
 
 } // namespace
