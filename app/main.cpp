@@ -1,3 +1,4 @@
+#include "app/look/veltoria_stage.h"
 #include "app/model/app_model.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/file_dialogs.h"
@@ -124,6 +125,7 @@ int main(int argc, char* argv[]) {
     // A style that draws with the palette it is given, so the stage's colours hold on every
     // desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    veltoria::useStagePalette();
 
     // The services live as long as the application; the model is the one of the whole run.
     const veltoria::SteadyClock clock;

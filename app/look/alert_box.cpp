@@ -4,7 +4,6 @@
 #include "app/look/color.h"
 #include "app/look/icon_library.h"
 #include "app/look/typography.h"
-#include "app/look/veltoria_stage.h"
 
 #include <QFontMetrics>
 
@@ -21,7 +20,6 @@ int symbolSide() {
 
 QMessageBox* make(QWidget* parent, Symbol symbol, const QString& title, const QString& text) {
     auto* box = new QMessageBox(parent);
-    box->setPalette(stagePalette()); // a window of its own inherits no palette
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);

@@ -39,10 +39,11 @@ QPalette stagePalette() {
     return palette;
 }
 
-void veltoriaStage(QWidget* root) {
-    // The windows of their own the window opens (a combo box's list, a tooltip) inherit no
-    // palette from it; the application's palette reaches them all.
+void useStagePalette() {
     QApplication::setPalette(stagePalette());
+}
+
+void veltoriaStage(QWidget* root) {
     root->setPalette(stagePalette());
     root->setBackgroundRole(QPalette::Window);
     root->setAutoFillBackground(true);

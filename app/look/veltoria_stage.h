@@ -11,10 +11,14 @@ namespace veltoria {
 /// selections and links, ash for disabled text. Main thread only.
 QPalette stagePalette();
 
-/// Dresses the window's root widget once: the dark palette, which every child inherits, and
-/// black behind the whole window. The palette becomes the application's too, for the windows
-/// of their own the window opens (combo box lists, tooltips), which inherit none. Main thread
-/// only.
+/// Makes the stage's palette the application's: every window takes it from there, the windows
+/// of their own that a window opens included (combo box lists, menus, tooltips, dialogs,
+/// message boxes), which inherit no palette from it. Once, at start, after the style is set;
+/// setting it repaints every widget. Main thread only.
+void useStagePalette();
+
+/// Dresses a window's root widget once: the dark palette, which every child inherits, and black
+/// behind the whole window. Main thread only.
 void veltoriaStage(QWidget* root);
 
 /// Puts black behind a full-page screen in place of its own background; on a list, form or

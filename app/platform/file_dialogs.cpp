@@ -21,10 +21,6 @@ void ask(QWidget* parent, const FileDialogs::Request& request, QFileDialog::Acce
         start = lastFolder->isEmpty() ? QDir::homePath() : *lastFolder;
     }
     auto* dialog = new QFileDialog(parent, request.title, start);
-    if (parent != nullptr) {
-        // The window's colours: a window of its own inherits no palette.
-        dialog->setPalette(parent->window()->palette());
-    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(acceptMode);
     dialog->setFileMode(mode);

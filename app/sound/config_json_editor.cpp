@@ -4,7 +4,6 @@
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"
-#include "app/look/veltoria_stage.h"
 #include "app/model/sound_editing.h"
 #include "kit/sound/preset.h"
 
@@ -36,7 +35,6 @@ ConfigJSONEditor::ConfigJSONEditor(SoundEditing& sound, QWidget* parent)
       cancel_(new SecondaryButton(QStringLiteral("Cancel"))) {
     setWindowTitle(QStringLiteral("Configuration data"));
     setMinimumSize(minimumSheetSize);
-    setPalette(stagePalette());
 
     text_->setFont(Typography::monospaced(TextStyle::callout));
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);

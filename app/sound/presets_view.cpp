@@ -244,7 +244,6 @@ void PresetsView::buildMyPresets(QVBoxLayout* column) {
 QMenu* PresetsView::cardMenu() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setPalette(stagePalette()); // a window of its own inherits no palette
     return menu;
 }
 

@@ -4,7 +4,6 @@
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/typography.h"
-#include "app/look/veltoria_stage.h"
 #include "app/model/sound_editing.h"
 
 #include <QDialogButtonBox>
@@ -27,7 +26,6 @@ SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* p
     : QDialog(parent), name_(new QLineEdit(name)), save_(new PrimaryButton(QStringLiteral("Save"))),
       cancel_(new SecondaryButton(QStringLiteral("Cancel"))) {
     setWindowTitle(title);
-    setPalette(stagePalette());
     name_->setPlaceholderText(QStringLiteral("Name"));
     // Room for a name of several words, as the field's own default is not.
     name_->setMinimumWidth(QFontMetrics(name_->font()).averageCharWidth() * nameFieldCharacters);

@@ -7,8 +7,11 @@
 #include "app/live/sensors_view.h"
 #include "app/look/focus_ring.h"
 #include "app/look/veltoria_stage.h"
+#include "app/platform/file_dialogs.h"
 #include "app/shell/content_view.h"
 #include "app/shell/settings_view.h"
+#include "app/sound/mapping_view.h"
+#include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
 #include "tests/app/support/shown_window.h"
 #include "tests/support/widget_pixels.h"
@@ -16,7 +19,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
@@ -74,6 +79,17 @@ QComboBox* namedBox(QWidget* page, const QString& name) {
 
 using FindBox = QComboBox* (*)(Window&);
 
+// Opens a window of its own over the window and returns it.
+using OpenWindow = QWidget* (*)(Window&);
+
+// The sound editor, opened on a built-in sound from the Presets tab.
+MappingView* editorOn(Window& w) {
+    w.open(AppTab::presets, {});
+    w.view->presets()->builtInCard("theremin")->editButton()->click();
+    w.settle();
+    return w.view->presets()->editor();
+}
+
 // Names the slider's own style option for the tests, which may not call it directly.
 struct SliderPeek : QSlider {
     static constexpr auto option = &SliderPeek::initStyleOption;
@@ -116,8 +132,10 @@ class WindowLookTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // The application's style, whose lists open as menus do.
+        // The application's style, whose lists open as menus do, and its palette, both as the
+        // program sets them at start.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        useStagePalette();
     }
 
     // Every list opened as a white panel with black text and a blue selection in the dark
@@ -208,6 +226,58 @@ private slots:
         QTest::mouseMove(rows, QPoint(rows->width() / 2, hovered.center().y()));
         QTRY_VERIFY(test::colorNear(rowPixel(other), colours.color(QPalette::Highlight), 8));
         box->hidePopup();
+    }
+
+    // A window of its own inherits no palette from the window; these set the window's palette
+    // themselves, which the application's palette now gives them all.
+    void everyWindowOfItsOwnOpensInTheWindowsColours_data() {
+        QTest::addColumn<OpenWindow>("open");
+        QTest::newRow("a preset card's menu") << OpenWindow([](Window& w) -> QWidget* {
+            w.open(AppTab::presets, {});
+            PresetCard* card = w.view->presets()->builtInCard("theremin");
+            emit card->customContextMenuRequested(card->rect().center());
+            return QApplication::activePopupWidget();
+        });
+        QTest::newRow("the preset alert") << OpenWindow([](Window& w) -> QWidget* {
+            w.open(AppTab::presets, {});
+            w.rig.model->sound().setPresetError(std::string("The file could not be read."));
+            w.settle();
+            return w.view->presets()->findChild<QMessageBox*>();
+        });
+        QTest::newRow("the name of a new preset") << OpenWindow([](Window& w) -> QWidget* {
+            MappingView* editor = editorOn(w);
+            editor->saveAsButton()->click();
+            return editor->saveAsDialog();
+        });
+        QTest::newRow("the configuration text") << OpenWindow([](Window& w) -> QWidget* {
+            MappingView* editor = editorOn(w);
+            editor->jsonButton()->click();
+            return editor->jsonEditor();
+        });
+        QTest::newRow("a file dialog") << OpenWindow([](Window& w) -> QWidget* {
+            static QtFileDialogs files;
+            FileDialogs::Request request;
+            request.title = QStringLiteral("Import a preset");
+            files.openFile(w.view.get(), request, [](auto) {});
+            return w.view->findChild<QFileDialog*>();
+        });
+    }
+    void everyWindowOfItsOwnOpensInTheWindowsColours() {
+        QFETCH(OpenWindow, open);
+        Window w;
+        QVERIFY(w.active());
+        QWidget* opened = open(w);
+        QVERIFY(opened != nullptr && opened->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        const QPalette stage = stagePalette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base,
+                              QPalette::Text, QPalette::Button, QPalette::ButtonText,
+                              QPalette::Highlight, QPalette::HighlightedText}) {
+                QCOMPARE(opened->palette().color(group, role), stage.color(group, role));
+            }
+        }
+        opened->close();
     }
 
     // A slider that Tab reached showed no more than the style's faint outline of its groove.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/look/veltoria_stage.h"
 #include "app/shell/content_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/screenshots.h"
@@ -159,6 +160,8 @@ struct Stop {
 inline void renderTour(std::span<const Stop> stops) {
     const Screenshots screenshots;
     QVERIFY(screenshots.prepare());
+    // The program's palette, which its dialogs, lists and menus take from the application.
+    useStagePalette();
     // The whole tour at another desktop font size, for a look at how the texts fit.
     if (const double points = qEnvironmentVariable("VELTORIA_SCREENSHOT_FONT_POINTS").toDouble();
         points > 0) {
