@@ -5,12 +5,15 @@
 #include "app/look/typography.h"
 #include "app/look/veltoria_icon.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/window_shortcut.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace veltoria {
@@ -58,6 +61,13 @@ QWidget* makePairingWindow() {
                        "support."),
         TextStyle::callout, Color::secondary()));
     column->addStretch(1);
+    // Closed by Escape or its own button too, as a desktop without title bars has no other way.
+    auto* close = new SecondaryButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("close"));
+    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+    column->addWidget(close, 0, Qt::AlignRight);
+    QObject::connect(WindowShortcut::make(QKeySequence(Qt::Key_Escape), window),
+                     &QShortcut::activated, window, &QWidget::close);
     window->resize(480, 400);
     // The window has no parent; it goes with the application rather than outliving it.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,

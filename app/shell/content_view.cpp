@@ -10,12 +10,16 @@
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/veltoria_stage.h"
+#include "app/look/window_shortcut.h"
 #include "app/shell/home_view.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/splash_view.h"
 #include "app/sound/presets_view.h"
 #include "kit/platform/scheduler.h"
 
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -59,6 +63,13 @@ ContentView::ContentView(AppModel& model, Scheduler& scheduler, FileDialogs& fil
     if (showSplash_) {
         buildSplash();
     }
+    // Ctrl+Q, the desktop's Quit, from any of the application's windows: every window closes
+    // as closing this one does, and with the last one the application quits.
+    QShortcut* quit = WindowShortcut::make(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setKeys(WindowShortcut::withDesktopKeys({QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                                  QKeySequence::keyBindings(QKeySequence::Quit)));
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QApplication::closeAllWindows);
     settingsAlert_ = new ErrorAlert(QStringLiteral("Settings"), this,
                                     [this] { model_.setSettingsError(std::nullopt); });
     gate_ = new RefreshGate(this, [this] { refresh(); });

@@ -27,7 +27,8 @@ class SplashView;
 
 /// The window's root: the four main tabs bound both ways to the model's `tab`, the splash laid
 /// over them while the application starts, the launch options applied when it first comes on
-/// screen, and the alert that says the settings could not be saved.
+/// screen, the alert that says the settings could not be saved, and the desktop's Quit keys
+/// (Ctrl+Q), which close every window of the application.
 class ContentView : public QWidget {
     Q_OBJECT
 

@@ -9,11 +9,14 @@
 #include "app/look/veltoria_stage.h"
 #include "app/look/widget_sync.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -265,6 +268,17 @@ bool PresetCard::event(QEvent* event) {
         return true;
     }
     return QAbstractButton::event(event);
+}
+
+void PresetCard::keyPressEvent(QKeyEvent* event) {
+    // Many keyboards have no Menu key; desktops take Shift+F10 for it.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint middle = rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, mapToGlobal(middle));
+        QCoreApplication::sendEvent(this, &menu);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PresetCard::setFace(const Face& face) {

@@ -79,6 +79,8 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    /// Shift+F10 asks for the card's menu, as the Menu key does, on the card or its Edit button.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

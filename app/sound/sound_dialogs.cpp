@@ -27,6 +27,8 @@ SaveAsDialog::SaveAsDialog(const QString& title, const QString& name, QWidget* p
       cancel_(new SecondaryButton(QStringLiteral("Cancel"))) {
     setWindowTitle(title);
     name_->setPlaceholderText(QStringLiteral("Name"));
+    // A suggested name is chosen, so that typing replaces it.
+    name_->selectAll();
     // Room for a name of several words, as the field's own default is not.
     name_->setMinimumWidth(QFontMetrics(name_->font()).averageCharWidth() * nameFieldCharacters);
     auto* buttons = new QDialogButtonBox;

@@ -178,23 +178,24 @@ private slots:
         first.waitForFinished(patience);
     }
 
-    void theSessionsEndQuitsAsClosingTheWindowDoes_data() {
-        QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM, the session ending") << int{SIGTERM};
-        QTest::newRow("SIGINT, Ctrl+C") << int{SIGINT};
-        QTest::newRow("SIGHUP, the terminal closed") << int{SIGHUP};
+    void theSessionsEndAndCtrlQQuitAsClosingTheWindowDoes_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("SIGTERM, the session ending") << QString::number(SIGTERM);
+        QTest::newRow("SIGINT, Ctrl+C") << QString::number(SIGINT);
+        QTest::newRow("SIGHUP, the terminal closed") << QString::number(SIGHUP);
+        QTest::newRow("Ctrl+Q in the window") << QStringLiteral("ctrl+q");
     }
     // A setting changed just before the session ended was lost, and the program ended by the
-    // signal left its socket behind.
-    void theSessionsEndQuitsAsClosingTheWindowDoes() {
-        QFETCH(int, signalNumber);
+    // signal left its socket behind; Ctrl+Q did nothing.
+    void theSessionsEndAndCtrlQQuitAsClosingTheWindowDoes() {
+        QFETCH(QString, how);
         const test::TemporaryFolder home("veltoria-program");
         QProcessEnvironment environment = privateSession(home);
         // The plugin clicks the Sensors tab's "Charts" view, which the program keeps in its
-        // settings, and sends the signal in the same turn (change_then_signal.cpp).
+        // settings, and quits in the same turn (change_then_quit.cpp).
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELTORIA_TEST_PLUGINS));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
-                           QStringLiteral("veltoriachangethensignal:%1").arg(signalNumber));
+                           QStringLiteral("veltoriachangethenquit:%1").arg(how));
 
         const Run run = runProgram(
             {QStringLiteral("--skip-splash"), QStringLiteral("--tab=sensors")}, environment);

@@ -98,6 +98,34 @@ private slots:
         QVERIFY(programs.started.empty());
     }
 
+    // Without a window manager's title bar, nothing closed the window.
+    void escapeOrItsCloseButtonClosesTheWindow_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("Close") << false;
+    }
+    void escapeOrItsCloseButtonClosesTheWindow() {
+        QFETCH(bool, escape);
+        FakePrograms programs;
+        BluetoothMIDIButton button(programs.launcher());
+        button.bluetoothButton()->click();
+        QWidget* window = BluetoothMIDIWindow::window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (escape) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        } else {
+            auto* close = window->findChild<QPushButton*>(QStringLiteral("close"));
+            QVERIFY(close != nullptr && close->isVisible());
+            QCOMPARE(close->text(), QStringLiteral("Close"));
+            close->click();
+        }
+        QVERIFY(!window->isVisible());
+        // Opened again, it is the same window.
+        button.bluetoothButton()->click();
+        QCOMPARE(BluetoothMIDIWindow::window(), window);
+        QVERIFY(window->isVisible());
+    }
+
     void midiConnectionsOnlyWithAnInstalledEditor_data() {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("program");

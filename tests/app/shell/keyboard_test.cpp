@@ -1,3 +1,4 @@
+#include "app/device/bluetooth_midi_button.h"
 #include "app/device/endpoint_picker.h"
 #include "app/firmware/firmware_view.h"
 #include "app/instrument/instrument_controls.h"
@@ -19,11 +20,13 @@
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
+#include "app/sound/sound_dialogs.h"
 #include "tests/app/support/shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -257,6 +260,25 @@ void pressInWindow(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
     w.settle();
 }
 
+// A key held down as X delivers it, to whichever window has the focus at each event: the
+// press, then each of the key's repeats as a release and a press marked as repeats.
+void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats) {
+    qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyPress, key, modifiers);
+    for (int i = 0; i < repeats; ++i) {
+        qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyRelease, key, modifiers,
+                          QString(), true);
+        qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyPress, key, modifiers,
+                          QString(), true);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The held key let go.
+void letGo(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
 // A page with a way back and a popup to open over it: a combo box's list, or a menu.
 struct PopupPlace {
     const char* name;
@@ -411,6 +433,7 @@ private slots:
         QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
         QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier);
+        QTest::newRow("Back") << int(Qt::Key_Back) << int(Qt::NoModifier);
     }
     void backKeysLeaveTheSettingsPage() {
         QFETCH(int, key);
@@ -427,6 +450,26 @@ private slots:
         // At the root there is nowhere to go back to.
         w.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(w.rig.model->settingsPath().empty());
+    }
+
+    // The mouse's back button did nothing, as file managers' and browsers' back buttons do not.
+    void theMouseBackButtonGoesBackWhereverItIsPressed_data() {
+        QTest::addColumn<bool>("onList");
+        QTest::newRow("on the page") << false;
+        QTest::newRow("on a list's box, which opens for any button") << true;
+    }
+    void theMouseBackButtonGoesBackWhereverItIsPressed() {
+        QFETCH(bool, onList);
+        Window w;
+        QVERIFY(w.active());
+        w.open(AppTab::settings, {SettingsPage::connection});
+        QWidget* page = w.view->settings()->page(0);
+        QWidget* target = onList ? page->findChildren<EndpointPicker*>().front()->comboBox() : page;
+        QVERIFY(target->isVisible());
+        QTest::mouseClick(target, Qt::BackButton, Qt::NoModifier, target->rect().center());
+        w.settle();
+        QVERIFY(w.rig.model->settingsPath().empty());
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
     // Escape in an open list closed the list and, in the same key press, left the page.
@@ -504,13 +547,108 @@ private slots:
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(button->hasFocus());
 
-        QTest::keyClick(w.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // As Space: down while the key is, however long it is held, and clicked once let go.
+        holdDown(Qt::Key(key), Qt::KeyboardModifiers(modifiers), 3);
+        QVERIFY(button->isDown());
+        QCOMPARE(pressed.count(), 0);
+        letGo(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!button->isDown());
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(connects.count(), 0);
-        // Held down, the key presses once.
-        QKeyEvent held(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
-        QApplication::sendEvent(button, &held);
-        QCOMPARE(pressed.count(), 1);
+    }
+
+    // Held on "Save as new…", Return opened the name dialog as it went down, and the key's
+    // repeats then pressed the dialog's Save: presets saved under the suggested name, unasked.
+    void aHeldReturnOpensTheDialogOnceLetGoAndPressesNothingInIt() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.settle();
+        w.view->presets()->builtInCard("theremin")->editButton()->click();
+        w.settle();
+        MappingView* editor = w.view->presets()->editor();
+        QVERIFY(editor != nullptr);
+        QAbstractButton* saveAs = editor->saveAsButton();
+        QVERIFY(saveAs->isVisible());
+        saveAs->setFocus(Qt::TabFocusReason);
+        const std::size_t presets = w.rig.model->sound().presets().size();
+
+        holdDown(Qt::Key_Return, Qt::NoModifier, 4);
+        QVERIFY(saveAs->isDown());
+        QVERIFY(editor->saveAsDialog() == nullptr);
+        letGo(Qt::Key_Return, Qt::NoModifier);
+        QVERIFY(editor->saveAsDialog() != nullptr);
+        QTRY_VERIFY(editor->saveAsDialog()->isVisible());
+        QCOMPARE(editor->findChildren<SaveAsDialog*>().size(), 1);
+        QCOMPARE(w.rig.model->sound().presets().size(), presets);
+    }
+
+    // The suggested name had to be deleted before a name of one's own could be typed.
+    void typingReplacesTheSuggestedName() {
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.settle();
+        w.view->presets()->builtInCard("theremin")->editButton()->click();
+        w.settle();
+        MappingView* editor = w.view->presets()->editor();
+        editor->saveAsButton()->click();
+        SaveAsDialog* dialog = editor->saveAsDialog();
+        QVERIFY(dialog != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QLineEdit* name = dialog->nameField();
+        QTRY_VERIFY(name->hasFocus());
+        QVERIFY(!name->text().isEmpty());
+        QCOMPARE(name->selectedText(), name->text());
+        QTest::keyClicks(name, QStringLiteral("Mine"));
+        QCOMPARE(name->text(), QStringLiteral("Mine"));
+    }
+
+    // Only keyboards with a Menu key could open a card's menu.
+    void shiftF10OpensAPresetCardsMenu_data() {
+        QTest::addColumn<bool>("onEdit");
+        QTest::newRow("the card") << false;
+        QTest::newRow("its Edit button") << true;
+    }
+    void shiftF10OpensAPresetCardsMenu() {
+        QFETCH(bool, onEdit);
+        Window w;
+        QVERIFY(w.active());
+        w.rig.model->setTab(AppTab::presets);
+        w.settle();
+        PresetCard* card = w.view->presets()->builtInCard("theremin");
+        QWidget* focus = onEdit ? static_cast<QWidget*>(card->editButton()) : card;
+        focus->setFocus(Qt::TabFocusReason);
+        QVERIFY(focus->hasFocus());
+        pressInWindow(w, Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("Edit…"));
+        // Over the card, where the Menu key opens it too.
+        QVERIFY(card->rect().contains(card->mapFromGlobal(menu->pos())));
+        menu->close();
+        QVERIFY(w.view->presets()->editor() == nullptr);
+    }
+
+    // Ctrl+Q did nothing: only closing the window quit.
+    void ctrlQClosesEveryWindowAsClosingTheWindowDoes_data() {
+        QTest::addColumn<bool>("inPairingWindow");
+        QTest::newRow("in the window") << false;
+        QTest::newRow("in the pairing help beside it") << true;
+    }
+    void ctrlQClosesEveryWindowAsClosingTheWindowDoes() {
+        QFETCH(bool, inPairingWindow);
+        Window w;
+        QVERIFY(w.active());
+        BluetoothMIDIWindow::show(); // a window of the application's own beside the main one
+        QWidget* pairing = BluetoothMIDIWindow::window();
+        QVERIFY(QTest::qWaitForWindowExposed(pairing));
+        QWidget* from = inPairingWindow ? pairing : static_cast<QWidget*>(w.view.get());
+        from->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(from));
+        QTest::keyClick(from->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w.view->isVisible());
+        QVERIFY(!pairing->isVisible());
     }
 
     // With no other button of ours focused, Return stays Home's default action, and with
