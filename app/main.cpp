@@ -166,7 +166,8 @@ int main(int argc, char* argv[]) {
         .firmwareFolders = veltoria::firmwareFolders(),
         .revealFolder =
             [](const std::filesystem::path& folder) {
-                QDesktopServices::openUrl(
+                // False where no program opens folders (no xdg-open, say).
+                return QDesktopServices::openUrl(
                     QUrl::fromLocalFile(QString::fromStdString(folder.string())));
             },
         .noteOffs = &noteOffs,

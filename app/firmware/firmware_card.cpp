@@ -1,5 +1,6 @@
 #include "app/firmware/firmware_card.h"
 
+#include "app/firmware/backup_folder.h"
 #include "app/look/busy_indicator.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
@@ -377,7 +378,7 @@ void FirmwareCard::act(Action action) {
         firmware.requestDriveAccess(firmware.install().drive());
         return;
     case Action::showBackup:
-        firmware.showBackupsInFileManager();
+        showFirmwareBackups(firmware, this);
         return;
     }
 }

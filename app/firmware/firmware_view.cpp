@@ -1,5 +1,6 @@
 #include "app/firmware/firmware_view.h"
 
+#include "app/firmware/backup_folder.h"
 #include "app/firmware/firmware_card.h"
 #include "app/look/capsule_button.h"
 #include "app/look/card.h"
@@ -141,8 +142,8 @@ void FirmwareView::buildBoard() {
 void FirmwareView::buildBackups() {
     Card* card = addSection(QStringLiteral("Backups"));
     showBackups_ = new SecondaryButton(QStringLiteral("Show firmware backups in the file manager"));
-    connect(showBackups_, &QPushButton::clicked, &model_.firmware(),
-            &FirmwareUpdate::showBackupsInFileManager);
+    connect(showBackups_, &QPushButton::clicked, this,
+            [this] { showFirmwareBackups(model_.firmware(), this); });
     card->addWidget(showBackups_);
     card->addWidget(selectable(
         QStringLiteral("Before each install Veltoria saves the board's firmware (CURRENT.UF2 and "

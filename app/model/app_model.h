@@ -114,8 +114,9 @@ public:
         /// Folders on disk looked in, in order, after the compiled-in firmware (see
         /// `FirmwareUpdate::Neighbours`).
         std::vector<std::filesystem::path> firmwareFolders = {};
-        /// Opens a folder in the desktop's file manager; empty: nothing opens.
-        std::function<void(const std::filesystem::path&)> revealFolder = {};
+        /// Opens a folder in the desktop's file manager, answering whether a program took it;
+        /// empty: nothing opens.
+        std::function<bool(const std::filesystem::path&)> revealFolder = {};
         /// Runs the app instrument's delayed Note Offs, off the main thread; null: the
         /// instrument keeps a serial queue of its own.
         Scheduler* noteOffs = nullptr;

@@ -366,13 +366,11 @@ FirmwareUpdate::Report FirmwareUpdate::reporter() {
 
 // ---- Backups ---------------------------------------------------------------------------------
 
-void FirmwareUpdate::showBackupsInFileManager() {
+bool FirmwareUpdate::showBackupsInFileManager() {
     const fs::path folder = firmwareBackupFolder();
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    if (neighbours_.revealFolder) {
-        neighbours_.revealFolder(folder);
-    }
+    return neighbours_.revealFolder && neighbours_.revealFolder(folder);
 }
 
 // ---- The tick --------------------------------------------------------------------------------

@@ -72,8 +72,9 @@ public:
         /// Writes the image's file on the drive; without it the system's write, sync and
         /// close. Tests give one that fails.
         FileWriter imageWriter = {};
-        /// Opens a folder in the desktop's file manager; without it nothing opens.
-        std::function<void(const std::filesystem::path&)> revealFolder = {};
+        /// Opens a folder in the desktop's file manager; false when no program took it. Without
+        /// it nothing opens.
+        std::function<bool(const std::filesystem::path&)> revealFolder = {};
         /// Whether `usbChanged()` is called after every change on USB; then the other boards
         /// are listed again only after one, or after `UsbWatch::missedChangeInterval` without
         /// one. Without it they are listed at every interval.
@@ -162,8 +163,9 @@ public:
     /// The answer to that request: a chosen folder installs on it while the install still
     /// needs drive access; nothing (a cancelled choice) changes nothing.
     void driveAccessAnswered(const std::optional<std::filesystem::path>& drive);
-    /// Creates the backup folder (a failure is ignored) and opens it in the file manager.
-    void showBackupsInFileManager();
+    /// Creates the backup folder (a failure is ignored) and opens it in the file manager. False
+    /// when nothing opened it: the caller then tells the user where the folder is.
+    [[nodiscard]] bool showBackupsInFileManager();
     /// One step of the model's tick, after the session revision step: install time-outs, the
     /// board's return and the scan of other boards.
     void tick();

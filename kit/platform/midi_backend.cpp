@@ -5,17 +5,18 @@
 namespace veltoria {
 
 std::string MidiFailure::description() const {
-    std::string text = "ALSA " + call + " failed";
+    std::string failed = "ALSA " + call + " failed";
     if (!reason.empty()) {
-        text += ": " + reason;
+        failed += ": " + reason;
     }
-    text += " (error " + formatInteger(status) + ")";
-    if (sequencerMissing) {
-        text += ". The ALSA sequencer is missing on this computer. The snd-seq kernel module "
-                "provides it: load it (for example with “sudo modprobe snd-seq”) and start "
-                "Veltoria again.";
+    failed += " (error " + formatInteger(status) + ")";
+    if (!sequencerMissing) {
+        return failed;
     }
-    return text;
+    // What it means and what to do come first; the call and its error are for whoever helps.
+    return "the ALSA sequencer is missing on this computer. The snd-seq kernel module provides "
+           "it: load it (for example with “sudo modprobe snd-seq”) and start Veltoria again. " +
+           failed + ".";
 }
 
 bool isChannelVoiceWord(std::uint32_t word) {

@@ -21,9 +21,10 @@ struct MidiFailure {
     /// The call failed because the computer has no MIDI sequencer at all.
     bool sequencerMissing = false;
 
-    /// The user-facing text: "ALSA <call> failed: <reason> (error <status>)" (without ": " and
-    /// the reason when it is not known), followed, when the sequencer is missing, by what
-    /// provides it and how to load it.
+    /// The user-facing text, which goes on from "MIDI is unavailable: ": "ALSA <call> failed:
+    /// <reason> (error <status>)" (without ": " and the reason when it is not known). When the
+    /// sequencer is missing, it says so first, then what provides it and how to load it, and
+    /// ends with that failed call.
     std::string description() const;
     bool operator==(const MidiFailure&) const = default;
 };

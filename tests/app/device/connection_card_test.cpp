@@ -54,12 +54,13 @@ private slots:
                            QStringLiteral("Seeed Studio XIAO nRF52840 Sense · firmware 0.5.0")};
         QTest::newRow("MIDI failure")
             << State::midiFailure
-            << QStringList{QStringLiteral("MIDI is unavailable: ALSA snd_seq_open failed: No such "
-                                          "file or directory (error -2)."),
-                           QStringLiteral("The ALSA sequencer is missing on this computer. The "
-                                          "snd-seq kernel module provides it: load it (for "
+            // What it means and what to do first; the failed call only after them.
+            << QStringList{QStringLiteral("MIDI is unavailable: the ALSA sequencer is missing on "
+                                          "this computer."),
+                           QStringLiteral("The snd-seq kernel module provides it: load it (for "
                                           "example with “sudo modprobe snd-seq”) and start "
-                                          "Veltoria again.")};
+                                          "Veltoria again. ALSA snd_seq_open failed: No such "
+                                          "file or directory (error -2).")};
     }
 
     void eachStateShowsOnlyItsOwnTexts() {

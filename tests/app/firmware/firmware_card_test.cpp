@@ -2,6 +2,8 @@
 #include "tests/app/support/install_rig.h"
 #include "tests/app/support/view_support.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -266,6 +268,14 @@ private slots:
                  (QStringList{QStringLiteral("OK"), QStringLiteral("Show backup")}));
         button(*home.card, QStringLiteral("Show backup"))->click();
         QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+        // Where no program opens folders, a message gives the folder instead.
+        t.rig.folderOpens = false;
+        button(*home.card, QStringLiteral("Show backup"))->click();
+        QPointer<QMessageBox> message = home.card->findChild<QMessageBox*>();
+        QVERIFY(message != nullptr);
+        QVERIFY(message->text().endsWith(QString::fromStdString(t.backups().string())));
+        message->close();
+        QTRY_VERIFY(message.isNull());
         button(*home.card, QStringLiteral("OK"))->click();
         test::settle();
         QCOMPARE(home.card->shown().block, Block::none); // up to date: nothing to say on Home

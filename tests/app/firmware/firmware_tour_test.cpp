@@ -1,9 +1,12 @@
 #include "app/firmware/firmware_assistant.h"
+#include "app/firmware/firmware_view.h"
 #include "app/platform/data_folders.h"
 #include "app/shell/settings_view.h"
 #include "tests/app/support/install_rig.h"
 #include "tests/app/support/screenshot_tour.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -111,6 +114,15 @@ const Stop stops[] = {
          carrying(t, {0, 6, 2}).settings({SettingsPage::firmware});
      }},
     {"firmware-page-none", [](Tour& t) { lookingInFolders(t).settings({SettingsPage::firmware}); }},
+    {"firmware-page-backups-without-file-manager",
+     [](Tour& t) {
+         carrying(t, {0, 6, 2}).rig->folderOpens = false;
+         t.settings({SettingsPage::firmware});
+         test::settle();
+         auto* page = qobject_cast<FirmwareView*>(t.window->settings()->currentView());
+         page->showBackupsButton()->click();
+         t.sheet = page->findChild<QMessageBox*>();
+     }},
     {"firmware-page-folder",
      [](Tour& t) {
          test::writeFirmwareFolder(scratch() / "data-home/veltoria/firmware", image(), "0.6.3");

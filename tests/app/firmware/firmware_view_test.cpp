@@ -6,7 +6,10 @@
 #include "tests/app/support/install_rig.h"
 #include "tests/app/support/view_support.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +210,32 @@ private slots:
         view.showBackupsButton()->click();
         QVERIFY(fs::is_directory(t.backups()));
         QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+        QVERIFY(view.findChild<QMessageBox*>() == nullptr);
+    }
+
+    // Where no program opens folders, the button did nothing at all.
+    void whereNoProgramOpensFoldersTheBackupFolderIsToldInstead() {
+        InstallRig t;
+        t.rig.folderOpens = false;
+        t.rig.start();
+        FirmwareView view(*t.rig.model);
+        view.show();
+        view.showBackupsButton()->click();
+        QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+        auto* message = view.findChild<QMessageBox*>();
+        QVERIFY(message != nullptr);
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->windowTitle(), QStringLiteral("Firmware backups"));
+        QCOMPARE(message->text(),
+                 QStringLiteral("No program to open folders was found on this computer. Your "
+                                "firmware backups are in this folder:\n\n%1")
+                     .arg(QString::fromStdString(t.backups().string())));
+        // The path can be selected and copied.
+        QVERIFY(message->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(message->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        QPointer<QMessageBox> closing = message;
+        message->buttons().front()->click();
+        QTRY_VERIFY(closing.isNull());
     }
 
     // Each visit to the assistant starts from nothing.

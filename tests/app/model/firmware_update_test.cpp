@@ -678,9 +678,12 @@ private slots:
         InstallRig t;
         t.rig.start();
         QVERIFY(!fs::exists(t.backups()));
-        t.firmware().showBackupsInFileManager();
+        QVERIFY(t.firmware().showBackupsInFileManager());
         QVERIFY(fs::is_directory(t.backups()));
         QCOMPARE(t.rig.revealed, std::vector{t.backups()});
+        // Where no program opens folders, the caller hears of it.
+        t.rig.folderOpens = false;
+        QVERIFY(!t.firmware().showBackupsInFileManager());
     }
 };
 

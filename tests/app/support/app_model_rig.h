@@ -88,7 +88,10 @@ public:
             .firmwareFiles = firmwareFiles,
             .firmwareFolders = firmwareFolders,
             .revealFolder =
-                [this](const std::filesystem::path& folder) { revealed.push_back(folder); },
+                [this](const std::filesystem::path& folder) {
+                    revealed.push_back(folder);
+                    return folderOpens;
+                },
             .noteOffs = noteOffs != nullptr ? noteOffs : &scheduler,
             .usbWatch = usbWatch,
             .firmwareImageWriter = firmwareImageWriter,
@@ -196,6 +199,8 @@ public:
     FileWriter firmwareImageWriter;
     /// The folders the model opened in the file manager.
     std::vector<std::filesystem::path> revealed;
+    /// Whether a program takes the folders asked to be opened, as a desktop's file manager does.
+    bool folderOpens = true;
     /// Where the firmware update's file work and the instrument's Note Offs run instead of the
     /// rig's scheduler (a real queue, on a thread of its own), set before `start()`.
     Scheduler* firmwareWorker = nullptr;
