@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/file_dialogs.h"
+#include "app/platform/key_repeat.h"
 #include "app/platform/mount_watch.h"
 #include "app/platform/qt_audio_output.h"
 #include "app/platform/qt_main_thread.h"
@@ -126,6 +127,8 @@ int main(int argc, char* argv[]) {
     // desktop theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     veltoria::useStagePalette();
+    // A held key then lets go once, however Qt's X11 backend reads the repeats.
+    veltoria::repeatHeldKeysAsPressesAlone();
 
     // The services live as long as the application; the model is the one of the whole run.
     const veltoria::SteadyClock clock;

@@ -45,6 +45,8 @@ protected:
             return true;
         }
         if (type == QEvent::KeyPress) {
+            // Also a repeat that comes unmarked, as a further press while the key is down: it
+            // only keeps the button down.
             button_->setDown(true);
             pressed_ = true;
         } else if (type == QEvent::KeyRelease && std::exchange(pressed_, false) &&

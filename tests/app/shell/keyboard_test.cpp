@@ -260,15 +260,27 @@ void pressInWindow(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
     w.settle();
 }
 
-// A key held down as X delivers it, to whichever window has the focus at each event: the
-// press, then each of the key's repeats as a release and a press marked as repeats.
-void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats) {
+// How the window system hands a held key's repeats over.
+enum class Repeats {
+    // Each a release and a press, both marked as repeats (Wayland).
+    markedPairs,
+    // Each a further press, not marked (X, asked to repeat keys so).
+    pressesAlone,
+};
+
+// A key held down, delivered to whichever window has the focus at each event: the press, then
+// `repeats` of the key's repeats.
+void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats,
+              Repeats how = Repeats::markedPairs) {
     qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyPress, key, modifiers);
     for (int i = 0; i < repeats; ++i) {
-        qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyRelease, key, modifiers,
-                          QString(), true);
+        const bool marked = how == Repeats::markedPairs;
+        if (marked) {
+            qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyRelease, key, modifiers,
+                              QString(), true);
+        }
         qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyPress, key, modifiers,
-                          QString(), true);
+                          QString(), marked);
     }
     QCoreApplication::processEvents();
 }
@@ -559,7 +571,13 @@ private slots:
 
     // Held on "Save as new…", Return opened the name dialog as it went down, and the key's
     // repeats then pressed the dialog's Save: presets saved under the suggested name, unasked.
+    void aHeldReturnOpensTheDialogOnceLetGoAndPressesNothingInIt_data() {
+        QTest::addColumn<Repeats>("repeats");
+        QTest::newRow("repeats marked as such") << Repeats::markedPairs;
+        QTest::newRow("repeats as further presses") << Repeats::pressesAlone;
+    }
     void aHeldReturnOpensTheDialogOnceLetGoAndPressesNothingInIt() {
+        QFETCH(Repeats, repeats);
         Window w;
         QVERIFY(w.active());
         w.rig.model->setTab(AppTab::presets);
@@ -573,7 +591,7 @@ private slots:
         saveAs->setFocus(Qt::TabFocusReason);
         const std::size_t presets = w.rig.model->sound().presets().size();
 
-        holdDown(Qt::Key_Return, Qt::NoModifier, 4);
+        holdDown(Qt::Key_Return, Qt::NoModifier, 4, repeats);
         QVERIFY(saveAs->isDown());
         QVERIFY(editor->saveAsDialog() == nullptr);
         letGo(Qt::Key_Return, Qt::NoModifier);
