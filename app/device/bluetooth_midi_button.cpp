@@ -69,7 +69,9 @@ QWidget* makePairingWindow() {
     QObject::connect(WindowShortcut::make(QKeySequence(Qt::Key_Escape), window),
                      &QShortcut::activated, window, &QWidget::close);
     window->resize(480, 400);
-    // The window has no parent; it goes with the application rather than outliving it.
+    // The window has no parent; it goes with the application rather than outliving it, and
+    // closing the main window quits even while it is open.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
                      &QObject::deleteLater);
     return window;

@@ -271,9 +271,11 @@ bool PresetCard::event(QEvent* event) {
 }
 
 void PresetCard::keyPressEvent(QKeyEvent* event) {
-    // Many keyboards have no Menu key; desktops take Shift+F10 for it.
+    // Many keyboards have no Menu key; desktops take Shift+F10 for it. The menu opens where
+    // the Menu key opens it: over the middle of what has the focus, the card or its Edit.
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        const QPoint middle = rect().center();
+        const QWidget* focus = edit_->hasFocus() ? static_cast<QWidget*>(edit_) : this;
+        const QPoint middle = focus->mapTo(this, focus->rect().center());
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, mapToGlobal(middle));
         QCoreApplication::sendEvent(this, &menu);
         return;

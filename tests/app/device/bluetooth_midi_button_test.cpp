@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <utility>
@@ -124,6 +126,21 @@ private slots:
         button.bluetoothButton()->click();
         QCOMPARE(BluetoothMIDIWindow::window(), window);
         QVERIFY(window->isVisible());
+    }
+
+    // Closing the main window left the program running for the help window alone.
+    void thePairingHelpKeepsNoApplicationRunning() {
+        QWidget main;
+        main.show();
+        FakePrograms programs;
+        BluetoothMIDIButton button(programs.launcher());
+        button.bluetoothButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(BluetoothMIDIWindow::window()));
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, &main, &QWidget::close);
+        QTimer::singleShot(5000, qApp, &QCoreApplication::quit); // in case nothing quits
+        QApplication::exec();
+        QCOMPARE(lastClosed.count(), 1);
     }
 
     void midiConnectionsOnlyWithAnInstalledEditor_data() {

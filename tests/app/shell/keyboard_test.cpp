@@ -634,7 +634,8 @@ private slots:
         QVERIFY(w.active());
         w.rig.model->setTab(AppTab::presets);
         w.settle();
-        PresetCard* card = w.view->presets()->builtInCard("theremin");
+        // The first card, whose menu has room on screen below it and to its right.
+        PresetCard* card = w.view->presets()->builtInCard("tilt-melody");
         QWidget* focus = onEdit ? static_cast<QWidget*>(card->editButton()) : card;
         focus->setFocus(Qt::TabFocusReason);
         QVERIFY(focus->hasFocus());
@@ -642,8 +643,8 @@ private slots:
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
         QCOMPARE(menu->actions().front()->text(), QStringLiteral("Edit…"));
-        // Over the card, where the Menu key opens it too.
-        QVERIFY(card->rect().contains(card->mapFromGlobal(menu->pos())));
+        // Where the Menu key opens it: over the middle of what has the focus.
+        QCOMPARE(menu->pos(), focus->mapToGlobal(focus->rect().center()));
         menu->close();
         QVERIFY(w.view->presets()->editor() == nullptr);
     }
