@@ -1,10 +1,10 @@
 #include "app/live/monitor_view.h"
 
-#include "app/live/adaptive_row.h"
 #include "app/live/channel_panel.h"
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
 #include "app/live/tick_label.h"
+#include "app/look/adaptive_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
