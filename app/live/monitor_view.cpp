@@ -1,10 +1,10 @@
 #include "app/live/monitor_view.h"
 
-#include "app/live/adaptive_row.h"
 #include "app/live/channel_panel.h"
 #include "app/live/csv_export.h"
 #include "app/live/event_list.h"
 #include "app/live/tick_label.h"
+#include "app/look/adaptive_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"
@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -159,6 +160,13 @@ void MonitorView::resizeEvent(QResizeEvent* event) {
     // below fills the page's height instead of scrolling with it.
     const int side = ColumnPage::sideMargin(width());
     column_->setContentsMargins(side, ColumnPage::padding, side, ColumnPage::padding);
+}
+
+QSize MonitorView::minimumSizeHint() const {
+    // The margins of the moment grow with the page's width (see resizeEvent).
+    const QMargins now = column_->contentsMargins();
+    const QSize least = QWidget::minimumSizeHint();
+    return {least.width() - now.left() - now.right() + 2 * ColumnPage::padding, least.height()};
 }
 
 QString MonitorView::portName() const {

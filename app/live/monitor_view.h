@@ -2,6 +2,7 @@
 
 #include "app/platform/file_dialogs.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +49,9 @@ public:
     QComboBox* channelPicker() const { return channelPicker_; }
     EventList* eventList() const { return list_; }
     CSVExport* csvExport() const { return export_; }
+
+    /// Taken at the least margins, so that the page never holds the window at the width it has.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,10 +1,10 @@
 #include "app/live/playing_now.h"
 
-#include "app/live/adaptive_row.h"
 #include "app/live/live_colors.h"
 #include "app/live/panel_parts.h"
 #include "app/live/symbol_tick_label.h"
 #include "app/live/tick_label.h"
+#include "app/look/adaptive_row.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
 #include "app/look/typography.h"

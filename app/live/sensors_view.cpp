@@ -1,6 +1,5 @@
 #include "app/live/sensors_view.h"
 
-#include "app/live/adaptive_row.h"
 #include "app/live/csv_export.h"
 #include "app/live/events_panel.h"
 #include "app/live/health_panel.h"
@@ -11,6 +10,7 @@
 #include "app/live/status_banner.h"
 #include "app/live/touch_panel.h"
 #include "app/live/unavailable_notes.h"
+#include "app/look/adaptive_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/column_page.h"

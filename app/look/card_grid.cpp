@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QResizeEvent>
+#include <QSize>
 
 #include <algorithm>
 
@@ -41,6 +42,18 @@ void CardGrid::setCards(std::vector<QWidget*> cards) {
 
 int CardGrid::columnsFor(int width) const {
     return std::max(1, (width + spacing_) / (minimumCellWidth_ + spacing_));
+}
+
+QSize CardGrid::minimumSizeHint() const {
+    // The layout's own minimum is that of the columns it holds now, which would keep the page
+    // from ever giving the grid the narrower width that drops a column.
+    int width = 0;
+    for (const QWidget* card : cards_) {
+        if (const int index = grid_->indexOf(card); index >= 0) {
+            width = std::max(width, grid_->itemAt(index)->minimumSize().width());
+        }
+    }
+    return {width, QWidget::minimumSizeHint().height()};
 }
 
 void CardGrid::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,10 @@ public:
     /// How many columns the current width gives.
     int columns() const { return columns_; }
 
+    /// As narrow as one column of the cards, whatever the columns now: a narrower width
+    /// re-flows the cards into fewer columns.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

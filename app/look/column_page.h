@@ -26,13 +26,20 @@ public:
     /// and keeps it at most the column width. Whatever lines up with the pages uses it too.
     static int sideMargin(int width);
 
+    /// As wide as the column's content needs at the least margins, with room for the scroll
+    /// bar: the page never scrolls sideways, so a narrower one would cut its content off.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
     void fitColumn();
+    int contentMinimumWidth() const;
 
     QVBoxLayout* column_;
+    /// The content's least width when the page last reported its minimum.
+    mutable int reportedContentWidth_ = -1;
 };
 
 } // namespace veltoria

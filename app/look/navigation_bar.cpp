@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -121,6 +122,13 @@ void NavigationBar::setPage(const QString& title, const std::optional<QString>& 
     if (back) {
         back_->setText(*back);
     }
+}
+
+QSize NavigationBar::minimumSizeHint() const {
+    // The margins of the moment grow with the bar's width (see resizeEvent).
+    const QMargins now = layout()->contentsMargins();
+    const QSize least = QWidget::minimumSizeHint();
+    return {least.width() - now.left() - now.right() + 2 * ColumnPage::padding, least.height()};
 }
 
 void NavigationBar::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,9 @@ public:
     /// Shows `title`, and the back button named `back`, or no back button at the root. Main
     /// thread only.
     void setPage(const QString& title, const std::optional<QString>& back);
+
+    /// Taken at the least margins, so that the bar never holds the window at the width it has.
+    QSize minimumSizeHint() const override;
 
 signals:
     /// The back button was pressed.

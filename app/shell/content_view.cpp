@@ -92,6 +92,9 @@ QSize ContentView::openingSize(const QRect& available) {
 void ContentView::buildTabs() {
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(18, 18));
+    // Every tab stays in view: the bar then holds the window at least as wide as its tabs,
+    // rather than hiding the last ones behind scroll arrows.
+    tabs_->setUsesScrollButtons(false);
     // The wheel never switches tabs: scrolling a page past its top would land on the tab bar.
     tabs_->tabBar()->installEventFilter(this);
     ringCurrentTab(tabs_->tabBar());

@@ -1,5 +1,6 @@
 #include "app/sound/now_playing_card.h"
 
+#include "app/look/adaptive_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
 #include "app/look/icon_label.h"
@@ -28,6 +29,18 @@ QPushButton* actionButton(const QString& title, const QIcon& icon, const QString
     button->setIconSize(QSize(16, 16));
     button->setToolTip(help);
     return button;
+}
+
+// Two buttons side by side, as one item of the card's row of buttons.
+QWidget* pairOf(QWidget* first, QWidget* second) {
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Card::spacing);
+    layout->addWidget(first, 0, Qt::AlignVCenter);
+    layout->addWidget(second, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return pair;
 }
 
 } // namespace
@@ -93,14 +106,12 @@ void NowPlayingCard::buildButtons() {
     connect(recalibrate_, &QPushButton::clicked, this,
             [this] { link_.perform(VeltoAction::recalibrateGyro); });
 
-    auto* row = new QHBoxLayout;
-    for (QWidget* button : {static_cast<QWidget*>(change_), static_cast<QWidget*>(edit_)}) {
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    }
-    row->addStretch(1);
-    row->addWidget(panic_, 0, Qt::AlignVCenter);
-    row->addWidget(recalibrate_, 0, Qt::AlignVCenter);
-    addLayout(row);
+    // One row where it fits the card, the two actions on the instrument at its end; else they
+    // go under the sound's buttons, so that a narrow window cuts none of them off.
+    auto* row = new AdaptiveRow({spacing, Qt::AlignVCenter}, {spacing, Qt::AlignLeft});
+    row->addWidget(pairOf(change_, edit_), -1, 1);
+    row->addWidget(pairOf(panic_, recalibrate_));
+    addWidget(row, {});
 }
 
 void NowPlayingCard::refresh() {

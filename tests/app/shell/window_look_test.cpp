@@ -5,7 +5,10 @@
 #include "app/instrument/pref_slider.h"
 #include "app/live/monitor_view.h"
 #include "app/live/sensors_view.h"
+#include "app/look/card_grid.h"
+#include "app/look/column_page.h"
 #include "app/look/focus_ring.h"
+#include "app/look/typography.h"
 #include "app/look/veltoria_stage.h"
 #include "app/platform/file_dialogs.h"
 #include "app/shell/content_view.h"
@@ -16,15 +19,23 @@
 #include "tests/app/support/shown_window.h"
 #include "tests/support/widget_pixels.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QByteArray>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -32,7 +43,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -125,6 +138,89 @@ bool ringRound(Window& w, const QWidget* widget, const QRect& rect) {
            test::colorNear(aboveTop(w, widget, rect, 3), FocusRing::outerColor(), 16) &&
            test::colorNear(leftOf(w, widget, rect, 1), FocusRing::innerColor(), 16) &&
            test::colorNear(leftOf(w, widget, rect, 3), FocusRing::outerColor(), 16);
+}
+
+// The desktop's text at `points` while it lives, as a user who set a larger font has it; the
+// default text for 0.
+class DesktopFont {
+public:
+    explicit DesktopFont(double points) : saved_(QApplication::font()) {
+        if (points > 0) {
+            QFont font = saved_;
+            font.setPointSizeF(points);
+            QApplication::setFont(font);
+        }
+    }
+    ~DesktopFont() { QApplication::setFont(saved_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont saved_;
+};
+
+// Whatever else opens on the page after the tab and the Settings path.
+using Then = void (*)(Window&);
+
+// The widths the narrow-window tests bring the window to, widest first, as a user narrowing it
+// does; 0 stands for the least width the window allows.
+const std::vector<int> narrowingWidths{980, 800, 640, 500, 0};
+
+// Resizes the window to `width` (its least width for 0) and lets every layout settle: a grid
+// that re-flows on its new width asks its page for another pass.
+void narrowTo(Window& w, int width) {
+    w.view->resize(std::max(width, 1), ContentView::defaultSize.height());
+    for (int pass = 0; pass < 3; ++pass) {
+        w.settle();
+    }
+}
+
+// The visible widgets of the window that reach past the sides of the scroll area's viewport
+// they stand in, or past the window's sides when in none, and the tabs that reach past their
+// bar, named for the failure message.
+QStringList cutOff(Window& w) {
+    QStringList cut;
+    for (QWidget* widget : w.view->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        QWidget* bound = w.view.get();
+        for (QWidget* up = widget->parentWidget(); up != w.view.get(); up = up->parentWidget()) {
+            const auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+            if (area != nullptr && area->viewport() == up) {
+                bound = up;
+                break;
+            }
+        }
+        const int left = widget->mapTo(bound, QPoint()).x();
+        if (left < 0 || left + widget->width() > bound->width()) {
+            QString text;
+            if (const auto* label = qobject_cast<QLabel*>(widget)) {
+                text = label->text();
+            } else if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                text = button->text();
+            }
+            cut << QStringLiteral("%1 \"%2\" at %3 + %4 in %5")
+                       .arg(QLatin1String(widget->metaObject()->className()), text.left(30))
+                       .arg(left)
+                       .arg(widget->width())
+                       .arg(bound->width());
+        }
+    }
+    // A tab bar's tabs: the bar may be narrower than they are, and scroll them.
+    for (const QTabBar* bar : w.view->findChildren<QTabBar*>()) {
+        for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
+            const QRect tab = bar->tabRect(index);
+            if (tab.left() < 0 || tab.right() >= bar->width()) {
+                cut << QStringLiteral("tab \"%1\" at %2 + %3 in %4")
+                           .arg(bar->tabText(index))
+                           .arg(tab.left())
+                           .arg(tab.width())
+                           .arg(bar->width());
+            }
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -280,6 +376,121 @@ private slots:
             }
         }
         opened->close();
+    }
+
+    // Narrowed from its default width, the Presets tab kept three columns of cards at 640 and
+    // two at 500: the grid's least width was that of the columns it had, so the page never
+    // gave it the narrower width that drops one, and cards ran under the scroll bar.
+    void thePresetColumnsFollowTheWindowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("points"); // the desktop's font size; 0 for the default
+        for (const int width : narrowingWidths) {
+            const QByteArray name = width > 0 ? QByteArray::number(width) : "the least width";
+            QTest::newRow(name.constData()) << width << 0.0;
+            QTest::newRow((name + " at 14 pt").constData()) << width << 14.0;
+        }
+    }
+    void thePresetColumnsFollowTheWindowsWidth() {
+        QFETCH(int, width);
+        QFETCH(double, points);
+        const DesktopFont font(points);
+        Window w;
+        w.open(AppTab::presets, {});
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        CardGrid* grid = w.view->presets()->findChild<CardGrid*>();
+        QVERIFY(grid != nullptr && grid->isVisible());
+        narrowTo(w, width);
+        QCOMPARE(w.view->width(), std::max(width, w.view->minimumWidth()));
+
+        // As many columns as the page's column holds, each at least a card's least width.
+        auto* page = qobject_cast<ColumnPage*>(w.view->presets()->findChild<QScrollArea*>());
+        QVERIFY(page != nullptr);
+        const QMargins margins = page->column()->contentsMargins();
+        const int room = page->viewport()->width() - margins.left() - margins.right();
+        const int cell = PresetCard::minimumWidthFor(Typography::font(TextStyle::body));
+        const int spacing = CardGrid::defaultSpacing;
+        QVERIFY(room >= cell);
+        QCOMPARE(grid->columns(), std::max(1, (room + spacing) / (cell + spacing)));
+        QCOMPARE(grid->width(), room);
+        const QStringList cut = cutOff(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A narrow window cut off what did not fit: the window's least width came from its bars and
+    // tabs alone, below the width a page's content needs, and it moved with the width the
+    // window had, so a window manager stopped a drag at one least width and then allowed less.
+    void noPageIsCutOffInANarrowWindow_data() {
+        QTest::addColumn<AppTab>("tab");
+        QTest::addColumn<std::vector<SettingsPage>>("path");
+        QTest::addColumn<Then>("then");
+        QTest::addColumn<double>("points");
+        const Then nothing = [](Window&) {};
+        struct Page {
+            const char* name;
+            AppTab tab;
+            std::vector<SettingsPage> path;
+            Then then;
+        };
+        const Page pages[] = {
+            {"Home", AppTab::home, {}, nothing},
+            {"Presets", AppTab::presets, {}, nothing},
+            {"Presets, sound editor",
+             AppTab::presets,
+             {},
+             [](Window& w) { w.view->presets()->showEditor(); }},
+            {"Presets, instrument",
+             AppTab::presets,
+             {},
+             [](Window& w) { w.rig.model->appInstrument().setShowInstrument(true); }},
+            {"Sensors, overview", AppTab::sensors, {}, nothing},
+            {"Sensors, charts",
+             AppTab::sensors,
+             {},
+             [](Window& w) { w.view->sensors()->setPage(SensorsPage::charts); }},
+            {"Settings", AppTab::settings, {}, nothing},
+            {"Settings, sound", AppTab::settings, {SettingsPage::mapping}, nothing},
+            {"Settings, connection", AppTab::settings, {SettingsPage::connection}, nothing},
+            {"Settings, MIDI monitor", AppTab::settings, {SettingsPage::monitor}, nothing},
+            {"Settings, device", AppTab::settings, {SettingsPage::device}, nothing},
+            {"Settings, firmware", AppTab::settings, {SettingsPage::firmware}, nothing},
+            {"Settings, firmware by hand",
+             AppTab::settings,
+             {SettingsPage::firmware, SettingsPage::firmwareAssistant},
+             nothing},
+            {"Settings, about", AppTab::settings, {SettingsPage::about}, nothing},
+        };
+        for (const Page& page : pages) {
+            for (const double points : {0.0, 14.0}) {
+                const QByteArray name =
+                    points > 0 ? QByteArray(page.name) + " at 14 pt" : QByteArray(page.name);
+                QTest::newRow(name.constData()) << page.tab << page.path << page.then << points;
+            }
+        }
+    }
+    void noPageIsCutOffInANarrowWindow() {
+        QFETCH(AppTab, tab);
+        QFETCH(std::vector<SettingsPage>, path);
+        QFETCH(Then, then);
+        QFETCH(double, points);
+        const DesktopFont font(points);
+        Window w;
+        w.open(tab, path);
+        then(w);
+        w.settle();
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        for (const int width : narrowingWidths) {
+            narrowTo(w, width);
+            const QStringList cut = cutOff(w);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1: %2")
+                                                   .arg(w.view->width())
+                                                   .arg(cut.join(QStringLiteral("; ")))));
+        }
+        // Straight from the default width to the least, as a window manager bounds a drag by
+        // the least width the window gave when it began.
+        const int least = w.view->width();
+        narrowTo(w, ContentView::defaultSize.width());
+        narrowTo(w, 0);
+        QCOMPARE(w.view->width(), least);
     }
 
     // A slider that Tab reached showed no more than the style's faint outline of its groove.

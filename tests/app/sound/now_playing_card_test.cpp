@@ -5,13 +5,17 @@
 #include "app/sound/routing_list.h"
 #include "tests/app/sound/sound_rig.h"
 
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace veltoria {
 
@@ -102,6 +106,45 @@ private slots:
         home.card->recalibrateButton()->click();
         s.rig.run(0.2);
         QCOMPARE(s.rig.actionsSent(VeltoAction::recalibrateGyro), 1);
+    }
+
+    // The four buttons stood in one row however narrow the card: the card was at least that
+    // wide, and a narrow window cut off its end.
+    void itsButtonsGoUnderEachOtherWhenTheirRowDoesNotFit() {
+        SoundRig s;
+        s.rig.startConnected();
+        Home home(s.model());
+        NowPlayingCard* card = home.card;
+        const std::vector<QPushButton*> buttons{card->changeButton(), card->editButton(),
+                                                card->panicButton(), card->recalibrateButton()};
+        const auto rect = [card](const QWidget* button) {
+            return QRect(button->mapTo(card, QPoint()), button->size());
+        };
+        const auto inside = [&] {
+            return std::all_of(buttons.begin(), buttons.end(), [&](const QWidget* button) {
+                return card->contentsRect().contains(rect(button));
+            });
+        };
+        int row = 0;
+        for (const QWidget* button : buttons) {
+            row += button->sizeHint().width();
+        }
+
+        // Wide: one row, the sound's buttons first, the instrument's actions at the card's end.
+        home.page.resize(3 * row, 600);
+        test::settle();
+        QVERIFY(inside());
+        QCOMPARE(rect(card->panicButton()).center().y(), rect(card->changeButton()).center().y());
+        QVERIFY(rect(card->recalibrateButton()).right() > card->width() * 3 / 4);
+
+        // As narrow as the page goes, which is narrower than the row: the actions go under.
+        home.page.resize(1, 600);
+        test::settle();
+        QVERIFY(card->width() < row);
+        QVERIFY(inside());
+        QVERIFY(rect(card->panicButton()).top() > rect(card->changeButton()).bottom());
+        QCOMPARE(rect(card->recalibrateButton()).center().y(),
+                 rect(card->panicButton()).center().y());
     }
 
     void aRefusedActionLeavesTheRevision() {

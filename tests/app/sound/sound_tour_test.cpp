@@ -163,7 +163,34 @@ const Stop stops[] = {
          connectedWithPresets(t);
          t.rig->model->setTab(AppTab::presets);
      }},
+    // A narrow window: half of a 1280-wide screen, narrower still, and the least width the
+    // window allows.
+    {"presets-640",
+     [](Tour& t) {
+         connectedWithPresets(t.windowSize({640, 720}));
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-500",
+     [](Tour& t) {
+         connectedWithPresets(t.windowSize({500, 720}));
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-least-width",
+     [](Tour& t) {
+         connectedWithPresets(t.windowSize({0, 720}));
+         t.rig->model->setTab(AppTab::presets);
+     }},
+    {"presets-least-width-my-presets",
+     [](Tour& t) {
+         connectedWithPresets(t.windowSize({0, 720}));
+         t.rig->model->setTab(AppTab::presets);
+         scrollTo(t.window->presets()->findChild<QScrollArea*>(), 1);
+     }},
     {"home-now-playing", [](Tour& t) { connectedWithPresets(t); }},
+    {"home-now-playing-least-width",
+     [](Tour& t) {
+         connectedWithPresets(t.windowSize({0, 720}));
+     }},
     {"editor-current-sound", [](Tour& t) { t.settings({SettingsPage::mapping}); }},
     {"editor-built-in-tilt-strike",
      [](Tour& t) {

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QSize>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +53,13 @@ struct Tour {
         return *this;
     }
 
+    /// The window at `size` for this stop rather than the default size; a width below the
+    /// window's least stands for that least width. Only before `open`.
+    Tour& windowSize(QSize wanted) {
+        size = wanted;
+        return *this;
+    }
+
     /// Another instrument than the default one; only before `open`.
     Tour& instrument(FakeVeltoInstrument::Setup setup) {
         rig = std::make_unique<AppModelRig>(std::move(setup));
@@ -72,7 +80,7 @@ struct Tour {
         reach(*rig, state);
         window = std::make_unique<ContentView>(*rig->model, rig->scheduler, files,
                                                LaunchOptions::parse({"--skip-splash"}));
-        window->resize(ContentView::defaultSize);
+        window->resize(size.expandedTo(QSize(1, 1)));
         window->show();
     }
 
@@ -88,6 +96,8 @@ struct Tour {
     }
 
     std::optional<QFont> savedFont;
+    /// The window's size asked for at this stop.
+    QSize size = ContentView::defaultSize;
     std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<AppModelRig> rig = std::make_unique<AppModelRig>();
     std::unique_ptr<ContentView> window;
@@ -153,9 +163,10 @@ struct Stop {
     void (*reach)(Tour&);
 };
 
-/// Renders every stop at the window's default size; with VELTORIA_SCREENSHOT_DIR naming a
-/// folder, saves one PNG each, named after the stop's number and name, and with
-/// VELTORIA_SCREENSHOT_FONT_POINTS giving a size, draws every stop at that desktop font size.
+/// Renders every stop at the window's default size, or the size the stop chose as far as the
+/// window allows it; with VELTORIA_SCREENSHOT_DIR naming a folder, saves one PNG each, named
+/// after the stop's number and name, and with VELTORIA_SCREENSHOT_FONT_POINTS giving a size,
+/// draws every stop at that desktop font size.
 /// Reports through Qt Test: the calling test stops at the first failure.
 inline void renderTour(std::span<const Stop> stops) {
     const Screenshots screenshots;
@@ -174,6 +185,8 @@ inline void renderTour(std::span<const Stop> stops) {
         ++number;
         Tour tour;
         stop.reach(tour);
+        // What the stop did may have changed the least width the window allows.
+        tour.window->resize(tour.size.expandedTo(tour.window->minimumSize()));
         QVERIFY2(QTest::qWaitForWindowExposed(tour.window.get()), stop.name);
         // Pending layout and repaints; a layout that re-flows on its new width asks its parent
         // for another pass.
@@ -189,7 +202,8 @@ inline void renderTour(std::span<const Stop> stops) {
 
         const QPixmap shot = picture(tour);
         QVERIFY2(!shot.isNull(), stop.name);
-        QCOMPARE(shot.deviceIndependentSize().toSize(), ContentView::defaultSize);
+        QCOMPARE(shot.deviceIndependentSize().toSize(),
+                 tour.size.expandedTo(tour.window->minimumSize()));
         if (screenshots.wanted()) {
             const QString file = screenshots.path(number, stop.name);
             QVERIFY2(shot.save(file), qPrintable(file));

@@ -1,4 +1,4 @@
-#include "app/live/adaptive_row.h"
+#include "app/look/adaptive_row.h"
 
 #include <QBoxLayout>
 #include <QEvent>
