@@ -580,11 +580,7 @@ private slots:
         QFETCH(Repeats, repeats);
         Window w;
         QVERIFY(w.active());
-        w.rig.model->setTab(AppTab::presets);
-        w.settle();
-        w.view->presets()->builtInCard("theremin")->editButton()->click();
-        w.settle();
-        MappingView* editor = w.view->presets()->editor();
+        MappingView* editor = w.editBuiltIn();
         QVERIFY(editor != nullptr);
         QAbstractButton* saveAs = editor->saveAsButton();
         QVERIFY(saveAs->isVisible());
@@ -605,11 +601,7 @@ private slots:
     void typingReplacesTheSuggestedName() {
         Window w;
         QVERIFY(w.active());
-        w.rig.model->setTab(AppTab::presets);
-        w.settle();
-        w.view->presets()->builtInCard("theremin")->editButton()->click();
-        w.settle();
-        MappingView* editor = w.view->presets()->editor();
+        MappingView* editor = w.editBuiltIn();
         editor->saveAsButton()->click();
         SaveAsDialog* dialog = editor->saveAsDialog();
         QVERIFY(dialog != nullptr);

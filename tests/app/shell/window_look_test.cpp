@@ -97,14 +97,6 @@ using FindBox = QComboBox* (*)(Window&);
 // Opens a window of its own over the window and returns it.
 using OpenWindow = QWidget* (*)(Window&);
 
-// The sound editor, opened on a built-in sound from the Presets tab.
-MappingView* editorOn(Window& w) {
-    w.open(AppTab::presets, {});
-    w.view->presets()->builtInCard("theremin")->editButton()->click();
-    w.settle();
-    return w.view->presets()->editor();
-}
-
 // Names the slider's own style option for the tests, which may not call it directly.
 struct SliderPeek : QSlider {
     static constexpr auto option = &SliderPeek::initStyleOption;
@@ -343,12 +335,12 @@ private slots:
             return w.view->presets()->findChild<QMessageBox*>();
         });
         QTest::newRow("the name of a new preset") << OpenWindow([](Window& w) -> QWidget* {
-            MappingView* editor = editorOn(w);
+            MappingView* editor = w.editBuiltIn();
             editor->saveAsButton()->click();
             return editor->saveAsDialog();
         });
         QTest::newRow("the configuration text") << OpenWindow([](Window& w) -> QWidget* {
-            MappingView* editor = editorOn(w);
+            MappingView* editor = w.editBuiltIn();
             editor->jsonButton()->click();
             return editor->jsonEditor();
         });

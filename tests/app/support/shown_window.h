@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/shell/content_view.h"
+#include "app/sound/mapping_view.h"
+#include "app/sound/preset_card.h"
+#include "app/sound/presets_view.h"
 #include "tests/app/support/fake_file_dialogs.h"
 #include "tests/app/support/view_support.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <utility>
@@ -39,6 +43,14 @@ struct ShownWindow {
         rig.model->setSettingsPath(std::move(path));
         rig.model->appInstrument().setShowInstrument(instrument);
         settle();
+    }
+
+    /// The sound editor, opened from the Edit of a built-in sound's card on the Presets tab.
+    MappingView* editBuiltIn() {
+        open(AppTab::presets, {});
+        view->presets()->builtInCard("theremin")->editButton()->click();
+        settle();
+        return view->presets()->editor();
     }
 
     /// Settles the views on the model's last change.
