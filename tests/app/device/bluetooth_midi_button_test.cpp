@@ -138,7 +138,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(BluetoothMIDIWindow::window()));
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         QTimer::singleShot(0, &main, &QWidget::close);
-        QTimer::singleShot(5000, qApp, &QCoreApplication::quit); // in case nothing quits
+        QTimer bound; // in case nothing quits; gone with the test
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        bound.start(5000);
         QApplication::exec();
         QCOMPARE(lastClosed.count(), 1);
     }
