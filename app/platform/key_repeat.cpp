@@ -1,5 +1,7 @@
 #include "app/platform/key_repeat.h"
 
+#include "app/platform/held_keys.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -13,6 +15,21 @@
 #undef explicit
 
 namespace veltoria {
+
+namespace {
+
+// Whether the X server's keyboard holds `key` down now, by its X key code.
+bool keyboardHolds(xcb_connection_t* connection, const HeldKeys::Key& key) {
+    const std::uint32_t code = key.nativeScanCode;
+    if (code == 0 || code > 255) {
+        return false;
+    }
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    return keymap != nullptr && (keymap->keys[code / 8] & (1U << (code % 8))) != 0;
+}
+
+} // namespace
 
 bool repeatHeldKeysAsPressesAlone() {
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -28,7 +45,13 @@ bool repeatHeldKeysAsPressesAlone() {
                                                                 detectable, detectable, 0, 0, 0),
                                        nullptr),
         &std::free);
-    return reply != nullptr && (reply->value & detectable) != 0;
+    if (reply == nullptr || (reply->value & detectable) == 0) {
+        return false;
+    }
+    // Every repeat now comes as a press unmarked: marked here, once, for every window.
+    new HeldKeys([connection](const HeldKeys::Key& key) { return keyboardHolds(connection, key); },
+                 qApp);
+    return true;
 }
 
 } // namespace veltoria
