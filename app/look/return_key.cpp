@@ -12,10 +12,13 @@ namespace {
 
 constexpr char presserName[] = "veltoria-return-key";
 
-// A plain Return, or Enter, which comes with the keypad's modifier.
 bool isReturn(const QKeyEvent& key) {
-    const bool returnKey = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return returnKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// A plain Return, or Enter, which comes with the keypad's modifier.
+bool isPlainReturn(const QKeyEvent& key) {
+    return isReturn(key) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // Claims Return for its button before the window's shortcuts are looked up, then presses the
@@ -37,7 +40,8 @@ protected:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isReturn(*key)) {
+        // Let go as Space is, whatever modifier went down meanwhile.
+        if (type == QEvent::KeyRelease ? !isReturn(*key) : !isPlainReturn(*key)) {
             return false;
         }
         key->accept();
@@ -52,6 +56,8 @@ protected:
         } else if (type == QEvent::KeyRelease && std::exchange(pressed_, false) &&
                    button_->isDown()) {
             // Not down any more when the focus left it meanwhile: then nothing is clicked.
+            // Drawn up again first, as Space leaves it: the click alone does not repaint it.
+            button_->setDown(false);
             button_->click(); // may close the page holding the button: nothing follows
         }
         return true;

@@ -42,6 +42,8 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(veltoria::AppTab)
@@ -382,6 +384,29 @@ struct DefaultActionWindow {
     }
 };
 
+// Whether a button was down each time it was painted: what the screen shows of it.
+class DownWhenPainted : public QObject {
+public:
+    explicit DownWhenPainted(QAbstractButton* button) : button_(button) {
+        button->installEventFilter(this);
+    }
+
+    /// Down at the last paint; none before the first.
+    std::optional<bool> last() const { return last_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            last_ = button_->isDown();
+        }
+        return false;
+    }
+
+private:
+    QAbstractButton* button_;
+    std::optional<bool> last_;
+};
+
 // One kind of control of ours that Return presses, made alone, and the button that takes the
 // press.
 struct ControlKind {
@@ -567,6 +592,46 @@ private slots:
         QVERIFY(!button->isDown());
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(connects.count(), 0);
+    }
+
+    // Clicked by Return, a button stayed drawn pressed until something else repainted it; and
+    // let go with Shift, Ctrl or Alt down, Return left the button down and clicked nothing.
+    void returnLetGoClicksAndDrawsTheButtonUpAsSpaceDoes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("heldAtRelease");
+        const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {
+            {"nothing", Qt::NoModifier},
+            {"Shift", Qt::ShiftModifier},
+            {"Ctrl", Qt::ControlModifier},
+            {"Alt", Qt::AltModifier},
+        };
+        for (int kind = 0; kind < int(std::size(controlKinds)); ++kind) {
+            for (const auto& [name, modifier] : modifiers) {
+                QTest::addRow("%s, %s held", controlKinds[kind].name, name)
+                    << kind << int(modifier);
+            }
+        }
+    }
+    void returnLetGoClicksAndDrawsTheButtonUpAsSpaceDoes() {
+        QFETCH(int, kind);
+        QFETCH(int, heldAtRelease);
+        const ControlKind& k = controlKinds[kind];
+        QWidget* control = k.make();
+        DefaultActionWindow w(control);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QAbstractButton* button = k.button(control);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QSignalSpy connects(w.card->connectButton(), &QAbstractButton::clicked);
+        DownWhenPainted painted(button);
+        button->setFocus(Qt::TabFocusReason);
+
+        holdDown(Qt::Key_Return, Qt::NoModifier, 2);
+        QTRY_VERIFY(painted.last() == true);
+        letGo(Qt::Key_Return, Qt::KeyboardModifiers(heldAtRelease));
+        QVERIFY(!button->isDown());
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(connects.count(), 0);
+        QTRY_VERIFY(painted.last() == false);
     }
 
     // Held on "Save as new…", Return opened the name dialog as it went down, and the key's
