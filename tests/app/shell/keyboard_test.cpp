@@ -658,7 +658,7 @@ private slots:
         QFETCH(bool, inPairingWindow);
         Window w;
         QVERIFY(w.active());
-        BluetoothMIDIWindow::show(); // a window of the application's own beside the main one
+        BluetoothMIDIWindow::show(w.view.get()); // a window of the application's own
         QWidget* pairing = BluetoothMIDIWindow::window();
         QVERIFY(QTest::qWaitForWindowExposed(pairing));
         QWidget* from = inPairingWindow ? pairing : static_cast<QWidget*>(w.view.get());
