@@ -11,10 +11,14 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace veltoria {
 
@@ -34,8 +38,9 @@ QLabel* commandLabel(const QString& commands) {
     return label;
 }
 
-QWidget* makePairingWindow() {
-    auto* window = new QWidget(nullptr, Qt::Window);
+// A dialog of `host`'s: on top of it, and placed over it by the window manager too.
+QWidget* makePairingWindow(QWidget* host) {
+    auto* window = new QWidget(host, Qt::Dialog);
     window->setWindowTitle(QStringLiteral("Bluetooth MIDI"));
     veltoriaStage(window);
     auto* column = new QVBoxLayout(window);
@@ -69,20 +74,45 @@ QWidget* makePairingWindow() {
     QObject::connect(WindowShortcut::make(QKeySequence(Qt::Key_Escape), window),
                      &QShortcut::activated, window, &QWidget::close);
     window->resize(480, 400);
-    // The window has no parent; it goes with the application rather than outliving it, and
-    // closing the main window quits even while it is open.
+    // It goes with the application rather than outliving it, and closing the main window quits
+    // even while it is open.
     window->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
                      &QObject::deleteLater);
     return window;
 }
 
+// Moves `window` so that it stands centred over `host`, held to the screen that shows `host`.
+void centreOver(QWidget* window, const QWidget* host) {
+    // The size the text needs, which the first showing would give it.
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+    }
+    // The window's frame, unknown before its first showing, is taken to be as large as the
+    // host's.
+    const QSize frame = host->frameGeometry().size() - host->size();
+    QRect place(QPoint(), window->size() + frame);
+    place.moveCenter(host->frameGeometry().center());
+    const QRect screen = host->screen()->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), screen.left(),
+                              std::max(screen.left(), screen.right() + 1 - place.width())));
+    place.moveTop(std::clamp(place.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - place.height())));
+    window->move(place.topLeft());
+}
+
 } // namespace
 
-void BluetoothMIDIWindow::show() {
+void BluetoothMIDIWindow::show(QWidget* from) {
+    QWidget* host = from->window();
     QPointer<QWidget>& window = pairingWindow();
     if (window.isNull()) {
-        window = makePairingWindow();
+        window = makePairingWindow(host);
+    } else if (window->parentWidget() != host) {
+        window->setParent(host, window->windowFlags());
+    }
+    if (!window->isVisible()) {
+        centreOver(window, host);
     }
     window->show();
     window->raise();
@@ -159,7 +189,7 @@ void BluetoothMIDIButton::openBluetoothSettings() {
     if (settings && launcher_.startDetached(settings->first, settings->second)) {
         return;
     }
-    BluetoothMIDIWindow::show();
+    BluetoothMIDIWindow::show(this);
 }
 
 void BluetoothMIDIButton::openMIDIConnections() {

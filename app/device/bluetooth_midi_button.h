@@ -20,12 +20,14 @@ struct DesktopProgram {
 };
 
 /// The one window of our own that explains pairing a Bluetooth MIDI device on Linux, shown
-/// when no Bluetooth settings program is installed. Created on first use and kept for the
-/// rest of the run, so there is never more than one.
+/// when no Bluetooth settings program is installed. Created on first use and kept as long as
+/// the main window, so there is never more than one. It is a window of the main window, which
+/// it does not block: the window manager keeps it over that window and with it.
 class BluetoothMIDIWindow {
 public:
-    /// Creates the window on the first call, then shows it, raised and active. Main thread.
-    static void show();
+    /// Creates the window on the first call, then shows it, raised and active, as a window of
+    /// `from`'s window; when it was not open yet it opens centred over that window. Main thread.
+    static void show(QWidget* from);
     /// The window, or null before the first `show`.
     static QWidget* window();
 };

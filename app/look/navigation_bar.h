@@ -20,7 +20,8 @@ namespace veltoria {
 /// height, so the title stays put between pages; the bar's margins follow its width, so the
 /// button lines up with the pages' content column. Away from the root, the back keys and the
 /// mouse's back button go back too while the bar is on screen (Backspace not while a text
-/// field takes it), though not while a popup such as an open list has the keys.
+/// field takes it, Escape not while a field drops an edit with it), though not while a popup
+/// such as an open list has the keys.
 class NavigationBar : public QWidget {
     Q_OBJECT
 

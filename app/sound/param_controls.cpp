@@ -1,6 +1,7 @@
 #include "app/sound/param_controls.h"
 
 #include "app/look/color.h"
+#include "app/look/edit_escape.h"
 #include "app/look/focus_ring.h"
 #include "app/look/segment_button.h"
 #include "app/look/toggle_switch.h"
@@ -332,6 +333,7 @@ RawParamRow::RawParamRow(SoundEditing& sound, const DeviceLink& link, VeltoParam
     row_->addWidget(stepper_, 0, Qt::AlignVCenter);
     addBadge(number);
     connect(field_, &QLineEdit::editingFinished, this, &RawParamRow::commitField);
+    EditEscape::guard(field_, [this] { return number(value()); });
     connect(stepper_, &Stepper::stepped, this,
             [this](int v) { write(rawValue(this->param(), v)); });
     refresh();

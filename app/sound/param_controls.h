@@ -191,7 +191,8 @@ private:
 
 /// One row of the list of every parameter: its number, key, range and default, a number field
 /// and a stepper. Typed values are held to the range, and a value the instrument refuses (an
-/// odd strike_directions) is raised by one; text that is not a whole number is dropped.
+/// odd strike_directions) is raised by one; text that is not a whole number is dropped. A typed
+/// value takes effect on Return or when the field loses the focus; Escape before that drops it.
 class RawParamRow : public ParamControl {
     Q_OBJECT
 

@@ -2,9 +2,6 @@
 
 #include "kit/sound/store_file.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace veltoria::PresetFile {
 
 namespace fs = std::filesystem;
@@ -65,8 +62,14 @@ Result<void> write(const Preset& preset, const fs::path& path) {
 std::string fileName(std::string_view presetName) {
     std::string name;
     name.reserve(presetName.size());
-    std::copy_if(presetName.begin(), presetName.end(), std::back_inserter(name),
-                 [](char c) { return c != '/' && c != '\\'; });
+    for (const char c : presetName) {
+        if (c == '"') {
+            // A file dialog reads quoted parts of a typed name as several file names.
+            name += '\'';
+        } else if (c != '/' && c != '\\') {
+            name += c;
+        }
+    }
     name.erase(0, name.find_first_not_of('.'));
     if (name.empty()) {
         name = "preset";

@@ -38,8 +38,9 @@ std::string notImported(const std::filesystem::path& path, const std::string& re
 Result<void> write(const Preset& preset, const std::filesystem::path& path);
 
 /// The file name offered when exporting a preset called `presetName`: the name without path
-/// separators and leading dots, so that it can be neither a path nor a hidden file, or
-/// "preset" when nothing is left, followed by `extension`.
+/// separators and leading dots, so that it can be neither a path nor a hidden file, and with
+/// an apostrophe for each double quote, which a file dialog would read as separating several
+/// names; or "preset" when nothing is left; followed by `extension`.
 std::string fileName(std::string_view presetName);
 
 } // namespace PresetFile

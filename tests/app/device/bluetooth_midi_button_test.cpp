@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <map>
 #include <utility>
@@ -126,6 +129,34 @@ private slots:
         button.bluetoothButton()->click();
         QCOMPARE(BluetoothMIDIWindow::window(), window);
         QVERIFY(window->isVisible());
+    }
+
+    // The help opened at the screen's corner, a window apart from the main one.
+    void thePairingHelpOpensCentredOverItsWindowAsAWindowOfIt() {
+        QWidget main;
+        auto* column = new QVBoxLayout(&main);
+        FakePrograms programs;
+        auto* button = new BluetoothMIDIButton(programs.launcher());
+        column->addWidget(button);
+        // The whole screen, so that the help fits over it whatever its text needs.
+        main.setGeometry(main.screen()->availableGeometry());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        button->bluetoothButton()->click();
+        QWidget* window = BluetoothMIDIWindow::window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->parentWidget(), &main);
+        QCOMPARE(window->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(!window->isModal());
+        QCOMPARE(window->frameGeometry().center(), main.frameGeometry().center());
+
+        // Opened again after the main window moved, it opens over it there.
+        window->close();
+        main.setGeometry(main.screen()->availableGeometry().adjusted(60, 40, 0, 0));
+        button->bluetoothButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->frameGeometry().center(), main.frameGeometry().center());
     }
 
     // Closing the main window left the program running for the help window alone.

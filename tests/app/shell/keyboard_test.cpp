@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -57,14 +58,20 @@ namespace {
 
 using Window = test::ShownWindow;
 
-// The sound editor opened on every parameter, and the first of its parameter fields.
-QLineEdit* parameterField(Window& w) {
+// The sound editor opened on every parameter, and the field of the parameter `key`, or the
+// first of its parameter fields.
+QLineEdit* parameterField(Window& w, const QString& key = {}) {
     w.rig.model->setTab(AppTab::presets);
     w.view->presets()->showEditor();
     w.settle();
     w.view->presets()->editor()->everyParameterButton()->click();
     w.settle();
-    return w.view->presets()->editor()->findChild<QLineEdit*>();
+    for (QLineEdit* field : w.view->presets()->editor()->findChildren<QLineEdit*>()) {
+        if (key.isEmpty() || field->accessibleName() == key) {
+            return field;
+        }
+    }
+    return nullptr;
 }
 
 // Where `widget` stands in the window with every page scrolled to its top, so that places
@@ -716,7 +723,7 @@ private slots:
         QFETCH(bool, inPairingWindow);
         Window w;
         QVERIFY(w.active());
-        BluetoothMIDIWindow::show(); // a window of the application's own beside the main one
+        BluetoothMIDIWindow::show(w.view.get()); // a window of the application's own
         QWidget* pairing = BluetoothMIDIWindow::window();
         QVERIFY(QTest::qWaitForWindowExposed(pairing));
         QWidget* from = inPairingWindow ? pairing : static_cast<QWidget*>(w.view.get());
@@ -815,6 +822,36 @@ private slots:
         w.press(Qt::Key_Backspace);
         QCOMPARE(field->text(), QStringLiteral("1"));
         QVERIFY(w.view->presets()->editor());
+    }
+
+    // Escape in a field with a digit deleted went back, and the field, losing the focus, applied
+    // the value it held.
+    void escapeInAFieldDropsItsEditThenGoesBack() {
+        Window w;
+        QVERIFY(w.active());
+        const QPointer<QLineEdit> field = parameterField(w, QStringLiteral("base_note"));
+        QVERIFY(field);
+        SoundEditing& sound = w.rig.model->sound();
+        DeviceConfig draft = sound.draft();
+        draft.set(VeltoParam::baseNote, 60);
+        sound.setDraft(draft);
+        w.settle();
+        field->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(field->text(), QStringLiteral("60"));
+        pressInWindow(w, Qt::Key_End);
+        pressInWindow(w, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("6"));
+
+        pressInWindow(w, Qt::Key_Escape);
+        QVERIFY(w.view->presets()->editor());
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("60"));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(sound.draft()[VeltoParam::baseNote], 60);
+
+        pressInWindow(w, Qt::Key_Escape); // nothing left to drop
+        QVERIFY(!w.view->presets()->editor());
+        QCOMPARE(sound.draft()[VeltoParam::baseNote], 60);
     }
 
     void tabGoesFromTheTabBarToTheBackLinkAndIntoThePage() {

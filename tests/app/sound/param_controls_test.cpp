@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(veltoria::VeltoParam)
 
@@ -194,6 +195,50 @@ private slots:
         QCOMPARE(s.sound().draft()[param], stored);
         row.refresh();
         QCOMPARE(row.field()->text(), QString::number(stored));
+    }
+
+    // Escape left the typed value in the field, and leaving the page then applied it.
+    void escapeDropsATypedValueThatReturnOrLeavingTheFieldApplies_data() {
+        QTest::addColumn<int>("key"); // none: the focus moves to another field
+        QTest::addColumn<int>("stored");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 60;
+        QTest::newRow("Return") << int(Qt::Key_Return) << 6;
+        QTest::newRow("leaving the field") << int(Qt::Key_unknown) << 6;
+    }
+    void escapeDropsATypedValueThatReturnOrLeavingTheFieldApplies() {
+        QFETCH(int, key);
+        QFETCH(int, stored);
+        SoundRig s;
+        s.rig.start();
+        s.sound().setDraft(withValues(s.sound().draft(), {{VeltoParam::baseNote, 60}}));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* row = new RawParamRow(s.sound(), s.link(), VeltoParam::baseNote);
+        auto* elsewhere = new QLineEdit;
+        column->addWidget(row);
+        column->addWidget(elsewhere);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = row->field();
+        field->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(field->text(), QStringLiteral("60"));
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("6"));
+        QCOMPARE(s.sound().draft()[VeltoParam::baseNote], 60); // nothing applied while typing
+
+        if (key == Qt::Key_unknown) {
+            elsewhere->setFocus(Qt::TabFocusReason);
+        } else {
+            QTest::keyClick(field, Qt::Key(key));
+        }
+        QCOMPARE(s.sound().draft()[VeltoParam::baseNote], stored);
+        QCOMPARE(field->text(), QString::number(stored));
+        QVERIFY(!field->isModified());
+        // A later loss of the focus applies nothing else.
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(s.sound().draft()[VeltoParam::baseNote], stored);
     }
 
     void theRawRowDescribesItsParameter() {

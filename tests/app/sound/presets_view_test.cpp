@@ -1,4 +1,5 @@
 #include "app/look/icon_label.h"
+#include "app/platform/file_dialogs.h"
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
@@ -7,10 +8,15 @@
 #include "tests/app/support/fake_file_dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -291,6 +297,33 @@ private slots:
         } else {
             QCOMPARE(*exported, saved);
         }
+    }
+
+    // The file dialog read the quotes of `My "best" sound.velto.json` as separating file names
+    // and saved a file named `best`, without the extension, which its filter then hid.
+    void aQuotedNameExportsThroughTheFileDialogAsOneFileWithTheExtension() {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); // Qt's own dialog
+        SoundRig s;
+        s.rig.start();
+        s.sound().duplicate(DeviceConfig(), "My \"best\" sound");
+        const Preset saved = s.sound().presets().front();
+        QtFileDialogs files;
+        PresetsView view(s.sound(), s.model().appInstrument(), s.link(), files);
+        view.show();
+        trigger(view.savedMenu(saved.id), "Export…");
+        auto* dialog = view.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        const QTemporaryDir folder;
+        dialog->setDirectory(folder.path());
+        const QString offered = QString::fromStdString(PresetFile::fileName(saved.name));
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), offered);
+        static_cast<QDialog*>(dialog)->accept(); // as Save with the offered name
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{offered});
+        QVERIFY(offered.endsWith(QStringLiteral(".velto.json")));
+        const Result<Preset> exported =
+            Preset::decode(written(QDir(folder.path()).filePath(offered).toStdString()));
+        QVERIFY(exported);
+        QCOMPARE(*exported, saved);
     }
 
     void anImportedPresetsCardIsScrolledIntoViewAndHighlighted() {

@@ -139,7 +139,9 @@ TEST_F(PresetFileTest, ReplacedExportKeepsItsPermissions) {
     EXPECT_EQ(permissionsOf(file), 0640u);
 }
 
-TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFile) {
+// A name with double quotes was offered as it was, and the file dialog saved `My "best" sound`
+// as a file named `best`, without the extension.
+TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFileNorSeveralNames) {
     const struct {
         const char* name;
         const char* expected;
@@ -149,6 +151,9 @@ TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFile) {
         {".hidden", "hidden.velto.json"},
         {"a/b\\c", "abc.velto.json"},
         {"v1.2", "v1.2.velto.json"},
+        {"My \"best\" sound", "My 'best' sound.velto.json"},
+        {"\"A/B\" \"C\"", "'AB' 'C'.velto.json"},
+        {"\"", "'.velto.json"},
         {"...", "preset.velto.json"},
         {"/", "preset.velto.json"},
         {"", "preset.velto.json"},
