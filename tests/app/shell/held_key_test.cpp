@@ -45,7 +45,7 @@ struct Case {
 
 std::pair<QWindow*, Outcome> pairingHelp(Window& w) {
     w.open(AppTab::settings, {SettingsPage::connection});
-    BluetoothMIDIWindow::show();
+    BluetoothMIDIWindow::show(w.view.get());
     QWidget* help = BluetoothMIDIWindow::window();
     if (!QTest::qWaitForWindowActive(help)) {
         return {};
