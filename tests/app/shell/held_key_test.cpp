@@ -32,6 +32,12 @@ using Window = test::ShownWindow;
 // What a case checks once the key is let go.
 using Outcome = std::function<void()>;
 
+// Whether `window` gets the keyboard. A window over another counts as active as soon as that
+// one is, before it has the focus itself.
+bool hasTheKeyboard(QWidget* window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 // One place where a held key's press closes what it went down in, after which the window
 // manager gives the focus back to the main window: what to open there, the key, and what must
 // hold once the key is let go.
@@ -47,7 +53,7 @@ std::pair<QWindow*, Outcome> pairingHelp(Window& w) {
     w.open(AppTab::settings, {SettingsPage::connection});
     BluetoothMIDIWindow::show(w.view.get());
     QWidget* help = BluetoothMIDIWindow::window();
-    if (!QTest::qWaitForWindowActive(help)) {
+    if (!hasTheKeyboard(help)) {
         return {};
     }
     return {help->windowHandle(), [&w, help] {
@@ -91,7 +97,7 @@ std::pair<QWindow*, Outcome> saveAsDialog(Window& w) {
     saveAs->setFocus(Qt::TabFocusReason); // as Return left it, having opened the dialog
     saveAs->click();
     SaveAsDialog* dialog = editor->saveAsDialog();
-    if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) {
+    if (dialog == nullptr || !hasTheKeyboard(dialog)) {
         return {};
     }
     const std::size_t presets = w.rig.model->sound().presets().size();
@@ -112,7 +118,7 @@ std::pair<QWindow*, Outcome> dialogOverHome(Window& w) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto saved = std::make_shared<QSignalSpy>(dialog, &SaveAsDialog::saved);
     dialog->open();
-    if (!QTest::qWaitForWindowActive(dialog)) {
+    if (!hasTheKeyboard(dialog)) {
         return {};
     }
     QAbstractButton* connect = w.view->home()->connectionCard()->connectButton();
@@ -163,7 +169,7 @@ private slots:
         // The window manager gives the focus back to the main window, which then gets the
         // key's repeats and its release.
         w.view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        QVERIFY(hasTheKeyboard(w.view.get()));
         keys.press(w.view->windowHandle(), c.key, Qt::NoModifier, 40);
         keys.release(w.view->windowHandle(), c.key);
         w.settle();
