@@ -136,6 +136,10 @@ void EventList::refresh() {
     model_->reload();
 }
 
+QSize EventList::sizeHint() const {
+    return {QListView::sizeHint().width(), minimumSizeHint().height()};
+}
+
 QString EventList::timeText(int row) const {
     return model_->data(model_->index(row), timeRole).toString();
 }

@@ -3,6 +3,7 @@
 #include "kit/link/monitor_model.h"
 
 #include <QListView>
+#include <QSize>
 
 #include <cstdint>
 
@@ -21,6 +22,10 @@ public:
 
     /// Follows the log; redraws only when it changed.
     void refresh();
+
+    /// No taller than the least the list shows: a page gives it the height its other content
+    /// leaves, and scrolls only when even that is too little.
+    QSize sizeHint() const override;
 
     /// The two texts of the row at `row` (0 is the newest): its time and its summary.
     QString timeText(int row) const;

@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMargins>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -67,14 +66,13 @@ QWidget* rowOf(std::initializer_list<QWidget*> widgets, int spacing) {
 } // namespace
 
 MonitorView::MonitorView(DeviceLink& link, SoundEditing& sound, FileDialogs& files, QWidget* parent)
-    : QWidget(parent), link_(link), sound_(sound),
+    : ColumnPage(parent), link_(link), sound_(sound),
       export_(new CSVExport(files, QString::fromLatin1(exportFileName), this)),
       header_(changingCaptionLine("header")), hint_(captionLine("hint")),
       channelLine_(changingCaptionLine("channelLine")), channel_(new ChannelPanel),
       list_(new EventList(link.monitor())) {
     setWindowTitle(QStringLiteral("MIDI Monitor"));
-    column_ = new QVBoxLayout(this);
-    QVBoxLayout* column = column_;
+    QVBoxLayout* column = this->column();
     column->setSpacing(12);
     column->addWidget(buildControls());
     column->addWidget(export_->errorLabel());
@@ -89,8 +87,8 @@ MonitorView::MonitorView(DeviceLink& link, SoundEditing& sound, FileDialogs& fil
     QLabel* explanation = captionLine("explanation");
     explanation->setText(QString::fromUtf8(MonitorTexts::explanation));
     column->addWidget(explanation);
+    // The log takes the height the rest leaves.
     column->addWidget(list_, 1);
-    veltoriaGround(this);
 
     connect(export_, &CSVExport::finished, this, &MonitorView::refresh);
     auto* gate = new RefreshGate(this, [this] { refresh(); });
@@ -152,21 +150,6 @@ QWidget* MonitorView::buildControls() {
     controls->addWidget(rowOf({pause_, hideRealtime_, hideVeltoSysEx_}, controlSpacing));
     controls->addWidget(rowOf({clear, exportButton_}, controlSpacing));
     return controls;
-}
-
-void MonitorView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The same column as the other pages, so the content stays in place between them; the log
-    // below fills the page's height instead of scrolling with it.
-    const int side = ColumnPage::sideMargin(width());
-    column_->setContentsMargins(side, ColumnPage::padding, side, ColumnPage::padding);
-}
-
-QSize MonitorView::minimumSizeHint() const {
-    // The margins of the moment grow with the page's width (see resizeEvent).
-    const QMargins now = column_->contentsMargins();
-    const QSize least = QWidget::minimumSizeHint();
-    return {least.width() - now.left() - now.right() + 2 * ColumnPage::padding, least.height()};
 }
 
 QString MonitorView::portName() const {

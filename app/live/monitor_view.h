@@ -1,15 +1,13 @@
 #pragma once
 
+#include "app/look/column_page.h"
 #include "app/platform/file_dialogs.h"
 
-#include <QSize>
 #include <QString>
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace veltoria {
 
@@ -27,9 +25,12 @@ class ToggleSwitch;
 /// a CSV export of the log. Everything but the export lives in the link, so it survives
 /// leaving the page. Read-only towards the instrument.
 ///
+/// The log fills the page below the rest; where the window is too short for the rest and the
+/// log's least height, the page scrolls, so that its wrapped texts keep every line.
+///
 /// It redraws from the link at most once per event-loop turn while on screen. Main thread
 /// only.
-class MonitorView : public QWidget {
+class MonitorView : public ColumnPage {
     Q_OBJECT
 
 public:
@@ -50,12 +51,6 @@ public:
     EventList* eventList() const { return list_; }
     CSVExport* csvExport() const { return export_; }
 
-    /// Taken at the least margins, so that the page never holds the window at the width it has.
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildControls();
     QWidget* buildChannelChoice();
@@ -64,7 +59,6 @@ private:
     DeviceLink& link_;
     SoundEditing& sound_;
     CSVExport* export_;
-    QVBoxLayout* column_ = nullptr;
     QComboBox* channelPicker_ = nullptr;
     ToggleSwitch* pause_ = nullptr;
     ToggleSwitch* hideRealtime_ = nullptr;

@@ -8,6 +8,7 @@
 #include "tests/app/support/screenshot_tour.h"
 
 #include <QScrollArea>
+#include <QSize>
 #include <QTest>
 
 #include <cmath>
@@ -184,6 +185,12 @@ const Stop stops[] = {
          sensors(t, SensorsPage::charts, old);
      }},
     {"settings-monitor-traffic", monitor},
+    // Narrower windows, and a short one that the page scrolls in.
+    {"settings-monitor-traffic-640",
+     [](Tour& t) { monitor(t.windowSize(QSize(640, ContentView::defaultSize.height()))); }},
+    {"settings-monitor-traffic-500",
+     [](Tour& t) { monitor(t.windowSize(QSize(500, ContentView::defaultSize.height()))); }},
+    {"settings-monitor-traffic-640x480", [](Tour& t) { monitor(t.windowSize(QSize(640, 480))); }},
     // A larger desktop font.
     {"sensors-charts-14pt",
      [](Tour& t) {

@@ -16,6 +16,7 @@
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
+#include "tests/app/support/desktop_font.h"
 #include "tests/app/support/shown_window.h"
 #include "tests/support/widget_pixels.h"
 
@@ -25,7 +26,6 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMargins>
@@ -132,24 +132,7 @@ bool ringRound(Window& w, const QWidget* widget, const QRect& rect) {
            test::colorNear(leftOf(w, widget, rect, 3), FocusRing::outerColor(), 16);
 }
 
-// The desktop's text at `points` while it lives, as a user who set a larger font has it; the
-// default text for 0.
-class DesktopFont {
-public:
-    explicit DesktopFont(double points) : saved_(QApplication::font()) {
-        if (points > 0) {
-            QFont font = saved_;
-            font.setPointSizeF(points);
-            QApplication::setFont(font);
-        }
-    }
-    ~DesktopFont() { QApplication::setFont(saved_); }
-    DesktopFont(const DesktopFont&) = delete;
-    DesktopFont& operator=(const DesktopFont&) = delete;
-
-private:
-    QFont saved_;
-};
+using test::DesktopFont;
 
 // Whatever else opens on the page after the tab and the Settings path.
 using Then = void (*)(Window&);
