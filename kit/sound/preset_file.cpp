@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace veltoria::PresetFile {
 
@@ -71,7 +72,9 @@ std::string fileName(std::string_view presetName) {
     if (name.empty()) {
         name = "preset";
     }
-    return name + std::string(extension);
+    // A longer name would be refused when the file is written.
+    return StoreFile::cutName(std::move(name), StoreFile::maxNameBytes - extension.size()) +
+           std::string(extension);
 }
 
 } // namespace veltoria::PresetFile
