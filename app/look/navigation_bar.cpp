@@ -2,6 +2,7 @@
 
 #include "app/look/color.h"
 #include "app/look/column_page.h"
+#include "app/look/elided_label.h"
 #include "app/look/icon_library.h"
 #include "app/look/link_button.h"
 #include "app/look/typography.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
 #include <QMouseEvent>
@@ -20,6 +20,8 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace veltoria {
 
@@ -42,7 +44,8 @@ bool takesText(const QWidget* widget) {
 } // namespace
 
 NavigationBar::NavigationBar(QWidget* parent)
-    : QWidget(parent), back_(new LinkButton), title_(new QLabel) {
+    : QWidget(parent), back_(new LinkButton),
+      title_(new ElidedLabel(QString(), TextStyle::headline)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(ColumnPage::padding, 8, ColumnPage::padding, 4);
     // Equal side columns keep the title centred whatever the back button's width.
@@ -53,6 +56,7 @@ NavigationBar::NavigationBar(QWidget* parent)
         IconLibrary::templateIcon(QStringLiteral("arrow.left"), Color::Veltoria::signal()));
     setForeground(back_, Color::Veltoria::signal());
     connect(back_, &QToolButton::clicked, this, &NavigationBar::backRequested);
+    back_->setElidesText(true);
     QSizePolicy backPolicy = back_->sizePolicy();
     backPolicy.setRetainSizeWhenHidden(true);
     back_->setSizePolicy(backPolicy);
@@ -63,9 +67,11 @@ NavigationBar::NavigationBar(QWidget* parent)
     }
     // The mouse's back button, anywhere in the window.
     QCoreApplication::instance()->installEventFilter(this);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Typography::font(TextStyle::headline));
     layout->addWidget(title_, 0, 1, Qt::AlignCenter);
+}
+
+QToolButton* NavigationBar::backButton() const {
+    return back_;
 }
 
 QString NavigationBar::title() const {
@@ -122,6 +128,18 @@ void NavigationBar::setPage(const QString& title, const std::optional<QString>& 
     if (back) {
         back_->setText(*back);
     }
+    fitTitle();
+}
+
+void NavigationBar::fitTitle() {
+    // The back button takes at most a third of the bar, and the title what the button leaves
+    // on both sides of the middle, so that the title stays centred.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const int spacing = std::max(0, static_cast<QGridLayout*>(layout())->horizontalSpacing());
+    back_->setMaximumWidth(std::max(room / 3, back_->minimumSizeHint().width()));
+    const int side = std::min(back_->sizeHint().width(), back_->maximumWidth()) + spacing;
+    title_->setMaximumWidth(std::max(room - 2 * side, title_->minimumSizeHint().width()));
 }
 
 QSize NavigationBar::minimumSizeHint() const {
@@ -135,6 +153,7 @@ void NavigationBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int side = ColumnPage::sideMargin(width());
     layout()->setContentsMargins(side, 8, side, 4);
+    fitTitle();
 }
 
 } // namespace veltoria

@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QShortcut;
 class QToolButton;
 
 namespace veltoria {
+
+class ElidedLabel;
+class LinkButton;
 
 /// The bar over a navigation stack: the page's title centred, and at the leading edge a back
 /// button that names the page it leads to. At the root the button is hidden but keeps its
@@ -21,7 +23,8 @@ namespace veltoria {
 /// button lines up with the pages' content column. Away from the root, the back keys and the
 /// mouse's back button go back too while the bar is on screen (Backspace not while a text
 /// field takes it, Escape not while a field drops an edit with it), though not while a popup
-/// such as an open list has the keys.
+/// such as an open list has the keys. A title or a back button's name too long for the bar,
+/// such as a preset's name, is shortened with an ellipsis, and never widens the window.
 class NavigationBar : public QWidget {
     Q_OBJECT
 
@@ -32,8 +35,9 @@ public:
     /// of `desktop` (the desktop theme's keys for going back) that are not among them yet.
     static QList<QKeySequence> backKeys(const QList<QKeySequence>& desktop);
 
-    QToolButton* backButton() const { return back_; }
+    QToolButton* backButton() const;
     QString title() const;
+    ElidedLabel* titleLabel() const { return title_; }
 
     /// Shows `title`, and the back button named `back`, or no back button at the root. Main
     /// thread only.
@@ -52,9 +56,10 @@ protected:
 
 private:
     void addBackKey(const QKeySequence& keys);
+    void fitTitle();
 
-    QToolButton* back_;
-    QLabel* title_;
+    LinkButton* back_;
+    ElidedLabel* title_;
     std::vector<QShortcut*> shortcuts_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/elided_label.h"
 #include "app/look/refresh_gate.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/typography.h"
@@ -98,7 +99,8 @@ void MappingView::buildHeader() {
 }
 
 void MappingView::buildTitleRows(Card* card) {
-    headline_ = Typography::label(QString(), TextStyle::headline);
+    // A preset's name may be longer than the window is wide: shortened, it widens nothing.
+    headline_ = new ElidedLabel(QString(), TextStyle::headline);
     unsaved_ = Typography::label(QStringLiteral("Unsaved changes"), TextStyle::caption,
                                  Color::Veltoria::amber());
     save_ = new PrimaryButton(QStringLiteral("Save"));

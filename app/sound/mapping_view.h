@@ -23,6 +23,7 @@ class DeviceLink;
 class SoundEditing;
 class Card;
 class ConfigSession;
+class ElidedLabel;
 class IconLabel;
 class ParamControl;
 class ToggleSwitch;
@@ -47,7 +48,8 @@ public:
     ~MappingView() override;
 
     // The header and the summary.
-    QLabel* headline() const { return headline_; }
+    /// "Editing: " and the name of what is edited, shortened to one line.
+    ElidedLabel* headline() const { return headline_; }
     QLabel* unsavedLabel() const { return unsaved_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* saveAsButton() const { return saveAs_; }
@@ -137,7 +139,7 @@ private:
     std::vector<ParamControl*> controls_;
     std::vector<ParamControl*> rawRows_;
 
-    QLabel* headline_ = nullptr;
+    ElidedLabel* headline_ = nullptr;
     QLabel* unsaved_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/look/adaptive_row.h"
 #include "app/look/capsule_button.h"
 #include "app/look/color.h"
+#include "app/look/elided_label.h"
 #include "app/look/icon_label.h"
 #include "app/look/icon_library.h"
 #include "app/look/refresh_gate.h"
@@ -47,15 +48,16 @@ QWidget* pairOf(QWidget* first, QWidget* second) {
 
 NowPlayingCard::NowPlayingCard(AppModel& model, QWidget* parent)
     : Card(parent), model_(model), link_(model.link()),
-      preset_(Typography::label(QString(), TextStyle::body, Color::secondary())),
+      preset_(new ElidedLabel(QString(), TextStyle::body, Color::secondary())),
       mode_(new IconLabel(QString(), QString(), TextStyle::title3)),
       howItPlays_(Typography::label(QString(), TextStyle::callout, Color::secondary())),
       routing_(new RoutingList) {
     auto* header = new QHBoxLayout;
-    header->addWidget(Typography::label(QStringLiteral("Current sound"), TextStyle::headline), 0,
-                      Qt::AlignBaseline);
+    // On one line: a long preset name gives up its room first, shortened.
+    QLabel* heading = Typography::label(QStringLiteral("Current sound"), TextStyle::headline);
+    heading->setWordWrap(false);
+    header->addWidget(heading, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    preset_->setWordWrap(false);
     header->addWidget(preset_, 0, Qt::AlignBaseline);
     addLayout(header);
     mode_->setTextStyle(TextStyle::title3, {.weight = QFont::Medium});

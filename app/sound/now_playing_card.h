@@ -13,6 +13,7 @@ namespace veltoria {
 
 class AppModel;
 class DeviceLink;
+class ElidedLabel;
 class IconLabel;
 class RoutingList;
 
@@ -28,7 +29,7 @@ class NowPlayingCard : public Card {
 public:
     explicit NowPlayingCard(AppModel& model, QWidget* parent = nullptr);
 
-    QLabel* presetName() const { return preset_; }
+    ElidedLabel* presetName() const { return preset_; }
     IconLabel* modeLabel() const { return mode_; }
     QLabel* howItPlays() const { return howItPlays_; }
     RoutingList* routing() const { return routing_; }
@@ -54,7 +55,7 @@ private:
     DeviceLink& link_;
     std::optional<Shown> shown_;
     bool soundChanged_ = true; // the presets or the draft changed since the card was drawn
-    QLabel* preset_;
+    ElidedLabel* preset_;
     IconLabel* mode_;
     QLabel* howItPlays_;
     RoutingList* routing_;

@@ -2,6 +2,8 @@
 
 #include "kit/sound/store_file.h"
 
+#include <utility>
+
 namespace veltoria::PresetFile {
 
 namespace fs = std::filesystem;
@@ -74,7 +76,9 @@ std::string fileName(std::string_view presetName) {
     if (name.empty()) {
         name = "preset";
     }
-    return name + std::string(extension);
+    // A longer name would be refused when the file is written.
+    return StoreFile::cutName(std::move(name), StoreFile::maxNameBytes - extension.size()) +
+           std::string(extension);
 }
 
 } // namespace veltoria::PresetFile

@@ -40,7 +40,8 @@ Result<void> write(const Preset& preset, const std::filesystem::path& path);
 /// The file name offered when exporting a preset called `presetName`: the name without path
 /// separators and leading dots, so that it can be neither a path nor a hidden file, and with
 /// an apostrophe for each double quote, which a file dialog would read as separating several
-/// names; or "preset" when nothing is left; followed by `extension`.
+/// names; or "preset" when nothing is left; followed by `extension`. A name too long for a file
+/// name is cut, between characters, so that the whole is at most 255 bytes.
 std::string fileName(std::string_view presetName);
 
 } // namespace PresetFile

@@ -80,13 +80,17 @@ fs::path folderOf(const fs::path& path) {
 int createTemporary(const fs::path& target, mode_t mode, std::string& temporary) {
     static constexpr char letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int randomLetters = 6;
+    // As much of the target's name as leaves room for the dots and letters round it, so that a
+    // target whose name is as long as allowed has a temporary file too.
+    const std::string stem = cutName(target.filename().string(), maxNameBytes - 2 - randomLetters);
     std::random_device device;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(letters) - 2);
     for (int attempt = 0; attempt < maxTemporaryNames; ++attempt) {
         std::string name = ".";
-        name += target.filename().string();
+        name += stem;
         name += '.';
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < randomLetters; ++i) {
             name += letters[pick(device)];
         }
         temporary = (folderOf(target) / name).string();
@@ -117,6 +121,18 @@ fs::path setAsideName(const fs::path& path, int attempt) {
 }
 
 } // namespace
+
+std::string cutName(std::string name, std::size_t bytes) {
+    if (name.size() <= bytes) {
+        return name;
+    }
+    // A byte 10xxxxxx continues the character before it.
+    while (bytes > 0 && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) {
+        --bytes;
+    }
+    name.resize(bytes);
+    return name;
+}
 
 Expected<std::string, ReadFailure> read(const fs::path& path, std::size_t maxBytes) {
     using Kind = ReadFailure::Kind;

@@ -19,6 +19,12 @@ namespace veltoria {
 /// windows or processes take turns at changing it. Main thread.
 namespace StoreFile {
 
+/// The longest name of a file, in bytes, that Linux file systems take.
+inline constexpr std::size_t maxNameBytes = 255;
+
+/// `name` (UTF-8) cut to at most `bytes` bytes, never inside a character.
+std::string cutName(std::string name, std::size_t bytes);
+
 /// Why `read` gave no content.
 struct ReadFailure {
     enum class Kind {

@@ -16,7 +16,7 @@
 #include "app/sound/mapping_view.h"
 #include "app/sound/preset_card.h"
 #include "app/sound/presets_view.h"
-#include "tests/app/support/desktop_font.h"
+#include "tests/app/support/narrow_window.h"
 #include "tests/app/support/shown_window.h"
 #include "tests/support/widget_pixels.h"
 
@@ -53,6 +53,11 @@ Q_DECLARE_METATYPE(veltoria::AppTab)
 Q_DECLARE_METATYPE(std::vector<veltoria::SettingsPage>)
 
 namespace veltoria {
+
+using test::cutOff;
+using test::DesktopFont;
+using test::narrowingWidths;
+using test::narrowTo;
 
 namespace {
 
@@ -132,71 +137,8 @@ bool ringRound(Window& w, const QWidget* widget, const QRect& rect) {
            test::colorNear(leftOf(w, widget, rect, 3), FocusRing::outerColor(), 16);
 }
 
-using test::DesktopFont;
-
 // Whatever else opens on the page after the tab and the Settings path.
 using Then = void (*)(Window&);
-
-// The widths the narrow-window tests bring the window to, widest first, as a user narrowing it
-// does; 0 stands for the least width the window allows.
-const std::vector<int> narrowingWidths{980, 800, 640, 500, 0};
-
-// Resizes the window to `width` (its least width for 0) and lets every layout settle: a grid
-// that re-flows on its new width asks its page for another pass.
-void narrowTo(Window& w, int width) {
-    w.view->resize(std::max(width, 1), ContentView::defaultSize.height());
-    for (int pass = 0; pass < 3; ++pass) {
-        w.settle();
-    }
-}
-
-// The visible widgets of the window that reach past the sides of the scroll area's viewport
-// they stand in, or past the window's sides when in none, and the tabs that reach past their
-// bar, named for the failure message.
-QStringList cutOff(Window& w) {
-    QStringList cut;
-    for (QWidget* widget : w.view->findChildren<QWidget*>()) {
-        if (!widget->isVisible()) {
-            continue;
-        }
-        QWidget* bound = w.view.get();
-        for (QWidget* up = widget->parentWidget(); up != w.view.get(); up = up->parentWidget()) {
-            const auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
-            if (area != nullptr && area->viewport() == up) {
-                bound = up;
-                break;
-            }
-        }
-        const int left = widget->mapTo(bound, QPoint()).x();
-        if (left < 0 || left + widget->width() > bound->width()) {
-            QString text;
-            if (const auto* label = qobject_cast<QLabel*>(widget)) {
-                text = label->text();
-            } else if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
-                text = button->text();
-            }
-            cut << QStringLiteral("%1 \"%2\" at %3 + %4 in %5")
-                       .arg(QLatin1String(widget->metaObject()->className()), text.left(30))
-                       .arg(left)
-                       .arg(widget->width())
-                       .arg(bound->width());
-        }
-    }
-    // A tab bar's tabs: the bar may be narrower than they are, and scroll them.
-    for (const QTabBar* bar : w.view->findChildren<QTabBar*>()) {
-        for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
-            const QRect tab = bar->tabRect(index);
-            if (tab.left() < 0 || tab.right() >= bar->width()) {
-                cut << QStringLiteral("tab \"%1\" at %2 + %3 in %4")
-                           .arg(bar->tabText(index))
-                           .arg(tab.left())
-                           .arg(tab.width())
-                           .arg(bar->width());
-            }
-        }
-    }
-    return cut;
-}
 
 } // namespace
 

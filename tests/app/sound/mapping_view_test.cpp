@@ -1,3 +1,4 @@
+#include "app/look/elided_label.h"
 #include "app/look/icon_label.h"
 #include "app/look/toggle_switch.h"
 #include "app/look/zone_strip.h"

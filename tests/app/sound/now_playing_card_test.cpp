@@ -1,3 +1,4 @@
+#include "app/look/elided_label.h"
 #include "app/look/icon_label.h"
 #include "app/look/zone_strip.h"
 #include "app/sound/now_playing_card.h"

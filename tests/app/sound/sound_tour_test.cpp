@@ -60,6 +60,24 @@ void connectedWithPresets(Tour& t) {
     t.rig->run(0.3);
 }
 
+// A connected window playing a preset saved under one long word, beside one saved under a long
+// name with spaces, and edited as that preset.
+void connectedWithLongNames(Tour& t) {
+    t.withOwnFolder().open(State::connected);
+    SoundEditing& sound = t.rig->model->sound();
+    DeviceConfig lead = builtIn("theremin");
+    lead.set(VeltoParam::bendRange, 7);
+    sound.duplicate(builtIn("tilt-scale"),
+                    "Slow evening strings over the warm drone of a distant harmony");
+    std::string word;
+    for (int i = 0; i < 34; ++i) {
+        word += "Windchime";
+    }
+    sound.duplicate(lead, word);
+    sound.choose(lead, EditTarget::saved(sound.presets().back().id));
+    t.rig->run(0.3);
+}
+
 // Scrolls `area` to `at` (0 the top, 1 the bottom) once the window's layout has settled.
 void scrollTo(QAbstractScrollArea* area, double at) {
     for (int pass = 0; pass < 3; ++pass) {
@@ -190,6 +208,31 @@ const Stop stops[] = {
     {"home-now-playing-least-width",
      [](Tour& t) {
          connectedWithPresets(t.windowSize({0, 720}));
+     }},
+    // Names too long for the window, shortened.
+    {"presets-long-names",
+     [](Tour& t) {
+         connectedWithLongNames(t);
+         t.rig->model->setTab(AppTab::presets);
+         scrollTo(t.window->presets()->findChild<QScrollArea*>(), 1);
+     }},
+    {"home-long-name-least-width",
+     [](Tour& t) {
+         connectedWithLongNames(t.windowSize({0, 720}));
+     }},
+    {"editor-long-name",
+     [](Tour& t) {
+         connectedWithLongNames(t);
+         t.rig->model->setTab(AppTab::presets);
+         t.window->presets()->showEditor();
+         t.rig->run(0.3);
+     }},
+    {"editor-long-name-least-width",
+     [](Tour& t) {
+         connectedWithLongNames(t.windowSize({0, 720}));
+         t.rig->model->setTab(AppTab::presets);
+         t.window->presets()->showEditor();
+         t.rig->run(0.3);
      }},
     {"editor-current-sound", [](Tour& t) { t.settings({SettingsPage::mapping}); }},
     {"editor-built-in-tilt-strike",

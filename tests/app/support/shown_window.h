@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,7 +26,12 @@ struct ShownWindow {
     AppModelRig rig;
     std::unique_ptr<ContentView> view;
 
-    explicit ShownWindow(ConnectionCard::State state = ConnectionCard::State::connected) {
+    /// `baseFolder`, when given, is where the model keeps its files, such as saved presets.
+    explicit ShownWindow(ConnectionCard::State state = ConnectionCard::State::connected,
+                         const std::filesystem::path& baseFolder = {}) {
+        if (!baseFolder.empty()) {
+            rig.baseFolder = baseFolder;
+        }
         reach(rig, state);
         view = std::make_unique<ContentView>(*rig.model, rig.scheduler, files,
                                              LaunchOptions::parse({"--skip-splash"}));

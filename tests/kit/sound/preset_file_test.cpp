@@ -1,8 +1,12 @@
 #include "kit/sound/preset_file.h"
+#include "kit/sound/store_file.h"
 #include "tests/kit/sound/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 
 namespace veltoria {
@@ -81,6 +85,21 @@ TEST_F(PresetFileTest, WrittenFileReadsBackAndReplacesTheOldOne) {
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, preset);
     EXPECT_EQ(test::readFile(file), *preset.jsonData());
+}
+
+// The file name offered for a long preset name was as long as names may be, and the export
+// failed: the temporary file it writes first needed a longer one.
+TEST_F(PresetFileTest, AFileWithTheLongestNameAllowedIsWritten) {
+    const std::string name = PresetFile::fileName(std::string(300, 'W'));
+    ASSERT_EQ(name.size(), StoreFile::maxNameBytes);
+    const Preset preset{Uuid::random(), std::string(300, 'W'), DeviceConfig()};
+    const Result<void> written = PresetFile::write(preset, folder.path() / name);
+    ASSERT_TRUE(written) << written.error();
+    const Result<Preset> read = PresetFile::read(folder.path() / name);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, preset);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PresetFileTest, WriteIntoAPlaceThatCannotHoldFilesFails) {
@@ -162,6 +181,23 @@ TEST(PresetFileName, CanBeNeitherAPathNorAHiddenFileNorSeveralNames) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PresetFile::fileName(c.name), c.expected);
     }
+}
+
+// A preset's name has no length limit, and the file name offered for a 306-letter name was
+// refused when the export wrote it.
+TEST(PresetFileName, FitsAFileNameCutBetweenCharacters) {
+    const std::string extension(PresetFile::extension);
+    const std::string letters(306, 'W');
+    EXPECT_EQ(PresetFile::fileName(letters), std::string(255 - extension.size(), 'W') + extension);
+    // Two-byte letters after one of one byte: the last that fits whole ends a byte short.
+    std::string accents = "x";
+    for (int i = 0; i < 200; ++i) {
+        accents += "\u00e9";
+    }
+    EXPECT_EQ(PresetFile::fileName(accents), accents.substr(0, 243) + extension);
+    // A name that just fits stays whole.
+    const std::string fits(255 - extension.size(), 'a');
+    EXPECT_EQ(PresetFile::fileName(fits), fits + extension);
 }
 
 } // namespace
