@@ -159,7 +159,7 @@ private slots:
         model->appInstrument().setInstrumentVisible(true);
         // Frames may arrive before the main thread has handled the acknowledgement that sets
         // the rate, so both are waited for.
-        QTRY_COMPARE_WITH_TIMEOUT(model->link().session().telemetryRate(), std::optional(100),
+        QTRY_VERIFY2_WITH_TIMEOUT(streamingAt100AskingAgainAfterATimeOut(), sessionLog(),
                                   patienceMs);
         const TelemetryModel& telemetry = model->link().liveTelemetry();
         QTRY_VERIFY_WITH_TIMEOUT(telemetry.lastSeq().has_value(), patienceMs);
@@ -264,6 +264,16 @@ private:
             model->link().connectConfig();
         }
         return phase() == Kind::ready;
+    }
+
+    // Whether the stream runs at 100 Hz; asks again, as the user would, after its request got
+    // no reply in time, for the same reason.
+    bool streamingAt100AskingAgainAfterATimeOut() {
+        const std::optional<std::string>& error = model->link().session().telemetryError();
+        if (error && error->find("no reply within") != std::string::npos) {
+            model->link().session().retryTelemetry();
+        }
+        return model->link().session().telemetryRate() == std::optional(100);
     }
 
     // The session's log, for the message of a failed wait.
