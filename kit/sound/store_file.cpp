@@ -111,6 +111,45 @@ bool keepPermissionsOf(const fs::path& target, int fd) {
     return ::fchmod(fd, info.st_mode & 0777) == 0;
 }
 
+// ".presets.json" + `suffix` in the folder of "presets.json".
+fs::path besideAsHidden(const fs::path& target, const char* suffix) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    return folderOf(target) / name;
+}
+
+// The file that writers waiting for the lock of `target` queue on.
+fs::path queueFileOf(const fs::path& target) {
+    return besideAsHidden(target, ".queue");
+}
+
+Failure stillWriting(const fs::path& target) {
+    return Failure{"Could not write " + inQuotes(target) +
+                   ": another window or program is still writing it."};
+}
+
+// What came of waiting for a lock.
+enum class Wait { taken, timedOut, noLocks };
+
+// Takes the exclusive lock of the open file `fd`, trying again every `lockRetry` while another
+// holds it, until `giveUp`.
+Wait lockWithin(int fd, std::chrono::steady_clock::time_point giveUp) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return Wait::noLocks;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return Wait::timedOut;
+        }
+        std::this_thread::sleep_for(lockRetry);
+    }
+    return Wait::taken;
+}
+
 fs::path setAsideName(const fs::path& path, int attempt) {
     std::string name = path.stem().string() + ".unreadable";
     if (attempt > 1) {
@@ -249,10 +288,7 @@ std::optional<Stamp> stampOf(const fs::path& path) {
 }
 
 fs::path lockFileOf(const fs::path& target) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".lock";
-    return folderOf(target) / name;
+    return besideAsHidden(target, ".lock");
 }
 
 Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patience) {
@@ -266,21 +302,23 @@ Result<Lock> Lock::take(const fs::path& target, std::chrono::milliseconds patien
     }
     Lock lock(fd); // closes the file, and so lets go of the lock, on every way out
     const auto giveUp = std::chrono::steady_clock::now() + patience;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            ::close(std::exchange(lock.fd_, -1)); // no locks here
-            return lock;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return Failure{"Could not write " + inQuotes(target) +
-                           ": another window or program is still writing it."};
-        }
-        std::this_thread::sleep_for(lockRetry);
+    // Only the writer at the head of the queue tries the lock, so a writer that has just let go
+    // of it queues behind one already waiting instead of taking it straight back. Without a
+    // queue file (it cannot be opened, or holds no locks) writers simply try the lock.
+    Descriptor queue(::open(queueFileOf(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (queue.get() >= 0 && lockWithin(queue.get(), giveUp) == Wait::timedOut) {
+        return stillWriting(target);
     }
-    return lock;
+    switch (lockWithin(fd, giveUp)) {
+    case Wait::taken:
+        break;
+    case Wait::timedOut:
+        return stillWriting(target);
+    case Wait::noLocks:
+        ::close(std::exchange(lock.fd_, -1)); // no locks here: nothing is held
+        break;
+    }
+    return lock; // the queue file closes, and the next writer in it moves up
 }
 
 Lock::Lock(Lock&& other) noexcept

@@ -70,14 +70,16 @@ std::optional<Stamp> stampOf(const std::filesystem::path& path);
 /// An advisory lock on a lock file beside a file ("presets.json" has ".presets.json.lock"),
 /// held until the object is dropped. Every writer of the file takes it before it reads what is
 /// there and keeps it until its new content is in place, so that two windows or processes
-/// never build their new content from the same old one. The lock file itself stays.
+/// never build their new content from the same old one. Writers that have to wait queue on a
+/// second file beside it (".presets.json.queue"), so that the lock goes to a writer that waits
+/// for it before the one that let go of it can take it again. Both files stay.
 class Lock {
 public:
-    /// Waits up to `patience` for the lock of `target`, creating the target's folder and the
-    /// lock file as needed. Fails with a text naming `target` only when another holder keeps
-    /// the lock that long. Where the lock file cannot be opened (see `unguarded`), or the file
-    /// system knows no locks, it gives a lock that holds nothing: the write that follows then
-    /// fails with its own reason, or goes ahead unguarded as it would on such a file system.
+    /// Waits up to `patience` for the lock of `target`, creating the target's folder, the lock
+    /// file and the queue file as needed. Fails with a text naming `target` only when another
+    /// holder keeps the lock that long. Where the lock file cannot be opened (see `unguarded`), or
+    /// the file system knows no locks, it gives a lock that holds nothing: the write that follows
+    /// then fails with its own reason, or goes ahead unguarded as it would on such a file system.
     static Result<Lock> take(const std::filesystem::path& target,
                              std::chrono::milliseconds patience);
 

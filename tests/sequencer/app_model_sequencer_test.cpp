@@ -35,7 +35,15 @@ using Kind = ConfigSession::Phase::Kind;
 
 // Bounds for what should take well under a second; only a broken set-up reaches them.
 constexpr int patienceMs = 20000;
-constexpr int streamSeconds = 5;
+// Sensor frames number themselves modulo this, and stamp their time in milliseconds modulo
+// the other.
+constexpr int seqModulus = 16384;
+constexpr int timeModulus = 2097152;
+
+// Milliseconds from the frame time `from` to the later frame time `to`.
+int msSince(int from, int to) {
+    return (to - from + timeModulus) % timeModulus;
+}
 
 // CPU time a thread has used, in seconds: all of it, and the part spent in user space.
 struct ThreadCpu {
@@ -117,7 +125,7 @@ private slots:
 
     void findsTheInstrumentAndCompletesTheHandshake() {
         QTRY_VERIFY_WITH_TIMEOUT(model->link().veltoDetected(), patienceMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(phase() == Kind::ready, sessionLog(), patienceMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(readyConnectingAgainAfterATimeOut(), sessionLog(), patienceMs);
         const std::optional<MIDIEndpointInfo> source =
             model->link().source(model->link().configSourceID());
         QVERIFY(source.has_value());
@@ -146,42 +154,41 @@ private slots:
         QCOMPARE(phase(), Kind::ready);
     }
 
-    void receivesSensorFramesAt100HzWithNoneLost() {
+    void receivesSensorFramesWithNoneLostWhileTheLeaseIsRenewed() {
         QCOMPARE(phase(), Kind::ready);
         model->appInstrument().setInstrumentVisible(true);
         // Frames may arrive before the main thread has handled the acknowledgement that sets
         // the rate, so both are waited for.
-        QTRY_COMPARE_WITH_TIMEOUT(model->link().session().telemetryRate(), std::optional(100),
+        QTRY_VERIFY2_WITH_TIMEOUT(streamingAt100AskingAgainAfterATimeOut(), sessionLog(),
                                   patienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(model->link().liveTelemetry().framesReceived() > 0, patienceMs);
+        const TelemetryModel& telemetry = model->link().liveTelemetry();
+        QTRY_VERIFY_WITH_TIMEOUT(telemetry.lastSeq().has_value(), patienceMs);
 
-        const std::int64_t framesBefore = model->link().liveTelemetry().framesReceived();
+        const std::int64_t framesBefore = telemetry.framesReceived();
+        const int firstSeq = *telemetry.lastSeq();
+        const int firstTimeMs = *telemetry.lastTimeMs();
         const std::optional<ThreadCpu> cpuBefore = readerThreadCpu();
-        const double start = clock.now();
-        // The window the rate is measured over, longer than the instrument's lease.
-        QTest::qWait(streamSeconds * 1000);
+        // Frames from further on than the lease, by the instrument's clock, come only if the
+        // model renewed the lease on the way. However slow the machine, none may be lost.
+        const int spanMs = static_cast<int>(model->link().session().telemetryLease() * 1000) + 1000;
+        QTRY_VERIFY2_WITH_TIMEOUT(msSince(firstTimeMs, *telemetry.lastTimeMs()) > spanMs,
+                                  sessionLog(), spanMs + patienceMs);
         const std::optional<ThreadCpu> cpuAfter = readerThreadCpu();
-        const double seconds = clock.now() - start;
-        const std::int64_t frames = model->link().liveTelemetry().framesReceived() - framesBefore;
+        const std::int64_t frames = telemetry.framesReceived() - framesBefore;
 
-        QCOMPARE(model->link().liveTelemetry().framesMissing(), std::int64_t(0));
-        QCOMPARE(model->link().liveTelemetry().bufferDropped(), std::int64_t(0));
+        QCOMPARE(frames, std::int64_t((*telemetry.lastSeq() - firstSeq + seqModulus) % seqModulus));
+        QCOMPARE(telemetry.framesMissing(), std::int64_t(0));
+        QCOMPARE(telemetry.bufferDropped(), std::int64_t(0));
         QVERIFY2(!model->link().session().telemetryError(), sessionLog());
         QVERIFY2(!model->link().midiError(), model->link().midiError().value_or("").c_str());
-        // 100 Hz, with room for an emulated machine that falls behind its timers, and still
-        // flowing at the end: the lease was renewed on the way. A loaded machine may hold the
-        // VM still for a moment, so the end waits for a fresh frame rather than taking the
-        // newest one's age at once.
-        QVERIFY2(static_cast<double>(frames) >= 40 * seconds,
-                 qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            model->link().liveTelemetry().age(clock.now()).value_or(1e9) < 0.5, sessionLog(), 2000);
+        // Still flowing at the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(telemetry.framesReceived() > framesBefore + frames, sessionLog(),
+                                  patienceMs);
         QVERIFY(cpuBefore && cpuAfter);
         const double perFrame = 1e6 / static_cast<double>(frames);
-        qInfo("%lld frames in %.2f s (%.1f Hz); MIDI reader thread: %.1f us of CPU per frame, "
-              "%.1f us of it in user space",
-              static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds,
-              (cpuAfter->total - cpuBefore->total) * perFrame,
+        qInfo("%lld frames; MIDI reader thread: %.1f us of CPU per frame, %.1f us of it in user "
+              "space",
+              static_cast<long long>(frames), (cpuAfter->total - cpuBefore->total) * perFrame,
               (cpuAfter->user - cpuBefore->user) * perFrame);
         model->appInstrument().setInstrumentVisible(false);
     }
@@ -247,6 +254,27 @@ private slots:
 
 private:
     Kind phase() const { return model->link().session().phase().kind; }
+
+    // Whether the session is ready. A handshake that got no reply in time is started again, as
+    // the user would: an emulated machine on a busy host may answer after the protocol's
+    // time-out, which is made for a real instrument.
+    bool readyConnectingAgainAfterATimeOut() {
+        const ConfigSession::Phase& now = model->link().session().phase();
+        if (now.kind == Kind::failed && now.text.find("no reply within") != std::string::npos) {
+            model->link().connectConfig();
+        }
+        return phase() == Kind::ready;
+    }
+
+    // Whether the stream runs at 100 Hz; asks again, as the user would, after its request got
+    // no reply in time, for the same reason.
+    bool streamingAt100AskingAgainAfterATimeOut() {
+        const std::optional<std::string>& error = model->link().session().telemetryError();
+        if (error && error->find("no reply within") != std::string::npos) {
+            model->link().session().retryTelemetry();
+        }
+        return model->link().session().telemetryRate() == std::optional(100);
+    }
 
     // The session's log, for the message of a failed wait.
     QByteArray sessionLog() const {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltoria {
@@ -53,8 +57,43 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// What a store leaves in its folder: the file and the lock file its writers take turns with.
-const std::vector<std::string> filesOfAStore = {".presets.json.lock", "presets.json"};
+// What a store leaves in its folder: the file, the lock file its writers take turns with and
+// the file they queue on while they wait.
+const std::vector<std::string> filesOfAStore = {".presets.json.lock", ".presets.json.queue",
+                                                "presets.json"};
+
+fs::path queueFileOf(const fs::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + ".queue");
+}
+
+// The lock of the file at `path`, as another program's open of it holds it, until dropped.
+class FileLockElsewhere {
+public:
+    explicit FileLockElsewhere(const fs::path& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+    FileLockElsewhere(const FileLockElsewhere&) = delete;
+    FileLockElsewhere& operator=(const FileLockElsewhere&) = delete;
+    ~FileLockElsewhere() { ::close(fd_); }
+    // Takes the lock if it is free; false when another holds it.
+    bool take() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int fd_;
+};
+
+// Whether another open of the file at `path` holds its lock; takes it for a moment when free.
+bool lockedElsewhere(const fs::path& path) {
+    return !FileLockElsewhere(path).take();
+}
+
+// Waits up to a bound that only a broken lock reaches for `condition`; gives its last value.
+bool eventually(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!condition() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
 
 class PresetStoreTest : public testing::Test {
 protected:
@@ -356,6 +395,9 @@ Preset numbered(int number) {
 
 TEST_F(PresetStoreTest, TwoProcessesSavingAtOnceKeepEverySave) {
     constexpr int each = 40;
+    // Only a lock that is never let go of reaches it: on a busy machine one save alone may take
+    // longer than the user's patience, and what counts here is that no save is lost.
+    constexpr auto patience = 60s;
     int ready[2];
     int go[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -365,14 +407,14 @@ TEST_F(PresetStoreTest, TwoProcessesSavingAtOnceKeepEverySave) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Both stores load the empty folder before either saves.
-        PresetStore store(file);
+        PresetStore store(file, patience);
         bool saved = ::write(ready[1], "r", 1) == 1 && ::read(go[0], &byte, 1) == 1;
         for (int i = 0; i < each; ++i) {
             saved = store.save(numbered(i)).ok() && saved;
         }
         ::_exit(saved ? 0 : 1);
     }
-    PresetStore store(file);
+    PresetStore store(file, patience);
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     for (int i = each; i < 2 * each; ++i) {
@@ -396,21 +438,79 @@ TEST_F(PresetStoreTest, TwoProcessesSavingAtOnceKeepEverySave) {
     EXPECT_EQ(missing, std::vector<int>{});
 }
 
-TEST_F(PresetStoreTest, LockHeldElsewhereFailsOnceThePatienceRunsOut) {
-    {
-        const Result<StoreFile::Lock> held = StoreFile::Lock::take(file, 0ms);
-        ASSERT_TRUE(held);
-        ASSERT_TRUE(held->held());
-        EXPECT_TRUE(fs::exists(StoreFile::lockFileOf(file)));
-
-        const Result<StoreFile::Lock> waiting = StoreFile::Lock::take(file, 20ms);
-        ASSERT_FALSE(waiting);
-        EXPECT_EQ(waiting.error(), "Could not write \"" + file.string() +
-                                       "\": another window or program is still writing it.");
+TEST_F(PresetStoreTest, LockHeldOrWaitedForElsewhereFailsOnceThePatienceRunsOut) {
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>()> hold;
+    } cases[] = {
+        {"another writer holds it",
+         [this]() -> std::shared_ptr<void> {
+             auto held =
+                 std::make_shared<Result<StoreFile::Lock>>(StoreFile::Lock::take(file, 0ms));
+             EXPECT_TRUE(*held && (*held)->held());
+             return held;
+         }},
+        {"another writer waits for it",
+         [this]() -> std::shared_ptr<void> {
+             auto queued = std::make_shared<FileLockElsewhere>(queueFileOf(file));
+             EXPECT_TRUE(queued->take());
+             return queued;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::shared_ptr<void> other = c.hold();
+            EXPECT_TRUE(fs::exists(StoreFile::lockFileOf(file)));
+            const Result<StoreFile::Lock> waiting = StoreFile::Lock::take(file, 20ms);
+            ASSERT_FALSE(waiting);
+            EXPECT_EQ(waiting.error(), "Could not write \"" + file.string() +
+                                           "\": another window or program is still writing it.");
+        }
+        const Result<StoreFile::Lock> again = StoreFile::Lock::take(file, 0ms);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->held());
     }
-    const Result<StoreFile::Lock> again = StoreFile::Lock::take(file, 0ms);
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->held());
+}
+
+// A writer that let go of the lock took it straight back while another waited, so on a busy
+// machine the waiting writer's patience ran out.
+TEST_F(PresetStoreTest, WriterWaitingForTheLockGetsItBeforeTheOneThatLetGoTakesItAgain) {
+    constexpr auto patience = 60s; // only a broken lock reaches it
+    std::optional<Result<StoreFile::Lock>> held(StoreFile::Lock::take(file, 0ms));
+    ASSERT_TRUE(*held && (*held)->held());
+    std::atomic<bool> waiterHeldIt{false};
+    std::thread waiter([&] {
+        const Result<StoreFile::Lock> lock = StoreFile::Lock::take(file, patience);
+        waiterHeldIt = lock && lock->held(); // before it lets go again
+    });
+    const bool queued = eventually([&] { return lockedElsewhere(queueFileOf(file)); });
+    held.reset();
+    bool waiterWentFirst = false;
+    {
+        const Result<StoreFile::Lock> again = StoreFile::Lock::take(file, patience);
+        EXPECT_TRUE(again && again->held());
+        waiterWentFirst = waiterHeldIt;
+    }
+    waiter.join();
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(waiterWentFirst);
+}
+
+// Writers only queue where they can: a queue file that cannot be opened holds back no write.
+TEST_F(PresetStoreTest, QueueFileThatCannotBeOpenedLeavesTheLockAndWritesWorking) {
+    fs::create_directories(queueFileOf(file)); // a folder in its place
+    {
+        const Result<StoreFile::Lock> lock = StoreFile::Lock::take(file, 0ms);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->held());
+        EXPECT_EQ(lock->unguarded(), std::nullopt);
+        EXPECT_FALSE(StoreFile::Lock::take(file, 0ms)); // still keeps writers apart
+    }
+    PresetStore store(file);
+    ASSERT_TRUE(store.save(lead()));
+    EXPECT_EQ(store.takeNotice(), std::nullopt);
+    EXPECT_EQ(PresetStore(file).presets(), std::vector<Preset>{lead()});
 }
 
 // The preset that could not be encoded stayed in the list, so every later save failed too.
