@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     test::AppModelRig rig;
+    rig.baseFolder = folder.toStdString(); // the test's, which it removes: the peer is killed
     rig.start();
     test::FakeFileDialogs files;
     ContentView window(*rig.model, rig.scheduler, files, LaunchOptions::parse(arguments));

@@ -8,6 +8,7 @@
 #include "tests/support/fake_volumes.h"
 #include "tests/support/loopback_midi_backend.h"
 #include "tests/support/memory_settings_store.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/velto_stream_frames.h"
 #include "tests/support/virtual_time.h"
 #include "tests/support/waitable_main_queue.h"
@@ -72,6 +73,10 @@ public:
     /// update's file work and the instrument's Note Offs run on the rig's scheduler, so each
     /// step moves an install on by one stage, unless a test gives them a queue of their own.
     void start(bool runTimer = false) {
+        if (baseFolder.empty()) {
+            ownFolder.emplace("veltoria-rig");
+            baseFolder = ownFolder->path();
+        }
         model = std::make_unique<AppModel>(AppModel::Services{
             .midiBackend = std::move(ownedBackend),
             .clock = clock,
@@ -186,9 +191,10 @@ public:
     /// outlive the model, as the application's does: declared before the rig.
     UsbWatch* usbWatch = nullptr;
     FakeAudioOutput audio;
-    /// Where the model keeps its files; tests that write there point it at a folder of their
-    /// own before `start()`.
-    std::filesystem::path baseFolder = "/nonexistent/base";
+    /// Where the model keeps its files; tests may point it at a folder of theirs before
+    /// `start()`. Left empty, `start()` makes a folder of the rig's own, so that what one test
+    /// saves (presets, backups) is neither seen by another nor left behind.
+    std::filesystem::path baseFolder;
     FakeMountedVolumes volumes;
     FakeVolumeWatch volumeWatch;
     /// The carried firmware's files; empty: the build carries none.
@@ -208,6 +214,7 @@ public:
 
 private:
     std::unique_ptr<LoopbackMidiBackend> ownedBackend; // until the model takes it
+    std::optional<TemporaryFolder> ownFolder; // declared before the model: removed after it
 
 public:
     LoopbackMidiBackend& backend; // owned by the model once started
