@@ -570,17 +570,30 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("heldAtRelease");
+        // Let go with Shift, Ctrl or Alt down, Return left the button down and clicked nothing.
+        const std::pair<const char*, Qt::KeyboardModifier> laterModifiers[] = {
+            {"Shift", Qt::ShiftModifier},
+            {"Ctrl", Qt::ControlModifier},
+            {"Alt", Qt::AltModifier},
+        };
         for (int kind = 0; kind < int(std::size(controlKinds)); ++kind) {
-            QTest::addRow("%s, Return", controlKinds[kind].name)
-                << kind << int(Qt::Key_Return) << int(Qt::NoModifier);
-            QTest::addRow("%s, Enter", controlKinds[kind].name)
-                << kind << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+            const char* name = controlKinds[kind].name;
+            QTest::addRow("%s, Return", name)
+                << kind << int(Qt::Key_Return) << int(Qt::NoModifier) << int(Qt::NoModifier);
+            QTest::addRow("%s, Enter", name)
+                << kind << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(Qt::KeypadModifier);
+            for (const auto& [modifierName, modifier] : laterModifiers) {
+                QTest::addRow("%s, Return let go with %s held", name, modifierName)
+                    << kind << int(Qt::Key_Return) << int(Qt::NoModifier) << int(modifier);
+            }
         }
     }
     void aFocusedControlAnswersReturnAheadOfConnect() {
         QFETCH(int, kind);
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(int, heldAtRelease);
         const ControlKind& k = controlKinds[kind];
         QWidget* control = k.make();
         DefaultActionWindow w(control);
@@ -588,6 +601,7 @@ private slots:
         QAbstractButton* button = k.button(control);
         QSignalSpy pressed(button, &QAbstractButton::clicked);
         QSignalSpy connects(w.card->connectButton(), &QAbstractButton::clicked);
+        DownWhenPainted painted(button);
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(button->hasFocus());
 
@@ -595,49 +609,12 @@ private slots:
         holdDown(Qt::Key(key), Qt::KeyboardModifiers(modifiers), 3);
         QVERIFY(button->isDown());
         QCOMPARE(pressed.count(), 0);
-        letGo(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(painted.last() == true);
+        letGo(Qt::Key(key), Qt::KeyboardModifiers(heldAtRelease));
         QVERIFY(!button->isDown());
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(connects.count(), 0);
-    }
-
-    // Clicked by Return, a button stayed drawn pressed until something else repainted it; and
-    // let go with Shift, Ctrl or Alt down, Return left the button down and clicked nothing.
-    void returnLetGoClicksAndDrawsTheButtonUpAsSpaceDoes_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("heldAtRelease");
-        const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {
-            {"nothing", Qt::NoModifier},
-            {"Shift", Qt::ShiftModifier},
-            {"Ctrl", Qt::ControlModifier},
-            {"Alt", Qt::AltModifier},
-        };
-        for (int kind = 0; kind < int(std::size(controlKinds)); ++kind) {
-            for (const auto& [name, modifier] : modifiers) {
-                QTest::addRow("%s, %s held", controlKinds[kind].name, name)
-                    << kind << int(modifier);
-            }
-        }
-    }
-    void returnLetGoClicksAndDrawsTheButtonUpAsSpaceDoes() {
-        QFETCH(int, kind);
-        QFETCH(int, heldAtRelease);
-        const ControlKind& k = controlKinds[kind];
-        QWidget* control = k.make();
-        DefaultActionWindow w(control);
-        QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QAbstractButton* button = k.button(control);
-        QSignalSpy clicks(button, &QAbstractButton::clicked);
-        QSignalSpy connects(w.card->connectButton(), &QAbstractButton::clicked);
-        DownWhenPainted painted(button);
-        button->setFocus(Qt::TabFocusReason);
-
-        holdDown(Qt::Key_Return, Qt::NoModifier, 2);
-        QTRY_VERIFY(painted.last() == true);
-        letGo(Qt::Key_Return, Qt::KeyboardModifiers(heldAtRelease));
-        QVERIFY(!button->isDown());
-        QCOMPARE(clicks.count(), 1);
-        QCOMPARE(connects.count(), 0);
+        // Drawn up again: the click alone left it drawn pressed until something repainted it.
         QTRY_VERIFY(painted.last() == false);
     }
 
