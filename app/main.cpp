@@ -13,6 +13,7 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/usb_monitor_watch.h"
 #include "app/platform/window_activation.h"
+#include "app/platform/window_fit.h"
 #include "app/shell/command_line.h"
 #include "app/shell/content_view.h"
 #include "app/shell/launch_options.h"
@@ -181,6 +182,7 @@ int main(int argc, char* argv[]) {
     veltoria::ContentView window(model, scheduler, files,
                                  veltoria::LaunchOptions::parse(QApplication::arguments()));
     window.resize(veltoria::ContentView::openingSize(window.screen()->availableGeometry()));
+    veltoria::keepFirstFrameOnScreen(window);
     window.show();
     veltoria::activateFirstShown(window);
     const veltoria::WindowActivation activation = veltoria::WindowActivation::desktop();
